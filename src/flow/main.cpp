@@ -1,0 +1,83 @@
+// zyrapp: the ZYR membership-application generator.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/options.h"
+#include "flow/program.h"
+#include "hosts/script/script_host.h"
+#include "hosts/terminal/terminal_host.h"
+#include "machine/machine.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+int Usage(const std::string& message) {
+  std::cerr << "zyrapp: " << message << "\nTry 'zyrapp --help' for more information.\n";
+  return kExitUsage;
+}
+
+int Trouble(const std::string& message) {
+  std::cerr << "zyrapp: " << message << "\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zyr;
+  std::string error;
+  const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) return Usage(error);
+  if (options->help) {
+    std::cout << HelpText();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << VersionText();
+    return 0;
+  }
+
+  std::unique_ptr<Host> host;
+  if (options->script) {
+    std::ifstream in(*options->script, std::ios::binary);
+    if (!in)
+      return Trouble("cannot read key script " + *options->script + ": " + std::strerror(errno));
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptError script_error;
+    auto items = ParseKeyScript(text.str(), script_error);
+    if (!items) {
+      return Trouble(*options->script + ":" + std::to_string(script_error.line) + ": " +
+                     script_error.message);
+    }
+    std::optional<std::filesystem::path> snapshots;
+    if (options->snapshots) {
+      std::error_code ec;
+      std::filesystem::create_directories(*options->snapshots, ec);
+      if (ec || !std::filesystem::is_directory(*options->snapshots)) {
+        return Trouble("cannot use snapshot folder " + *options->snapshots);
+      }
+      snapshots = *options->snapshots;
+    }
+    host = std::make_unique<ScriptHost>(std::move(*items), snapshots);
+  } else {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+      return Trouble("needs a terminal; to run without one, give keys with --script FILE");
+    }
+    host = MakeTerminalHost(*options, error);
+    if (!host) return Trouble(error);
+  }
+
+  Machine machine(*host, DosOptions{options->date, options->seed});
+  return RunGuarded(machine, [&] { return RunProgram(machine); });
+}

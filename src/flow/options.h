@@ -1,0 +1,32 @@
+// The command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zyr {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> script;     // run headless with keys from this key script
+  std::optional<std::string> snapshots;  // folder for the scripted host's snapshots
+  std::optional<std::string> date;       // MM-DD-YYYY instead of today
+  std::optional<uint32_t> seed;          // random seed instead of the timer
+  std::optional<std::string> view;       // show an ANSI file instead of the run
+  int fps = 35;                          // frames a second of the intro
+  std::string colors = "auto";           // auto, 16, 256, truecolor
+  std::string graphics = "auto";         // auto, kitty, sixel, braille
+  std::vector<std::string> png;          // scripted host: picture kinds to write
+};
+
+// Parses the arguments after the program name. On a mistake, returns
+// nothing and sets `error` to a one-line message.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace zyr

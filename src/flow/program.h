@@ -1,0 +1,22 @@
+// The program sequence: every phase in its order, and the quit sequence.
+#pragma once
+
+#include <functional>
+
+namespace zyr {
+
+class Machine;
+
+inline constexpr const char* kLogoFileName = "tmp.$$$";
+inline constexpr const char* kApplicationFileName = "zyr1996.app";
+
+// Runs the whole program on the machine and returns its exit status.
+int RunProgram(Machine& machine);
+
+// Runs `body` and turns every way out of it into an exit status: the error
+// report (255), the end of a key script (3), an interrupt (130 and the
+// signals' statuses, which also remove the logo file). The host is shut
+// down on every way out before anything is written to the real terminal.
+int RunGuarded(Machine& machine, const std::function<int()>& body);
+
+}  // namespace zyr

@@ -1,0 +1,75 @@
+#include "hosts/script/script_host.h"
+
+#include <fstream>
+
+#include "hosts/script/snapshot.h"
+#include "machine/failure.h"
+#include "machine/machine.h"
+
+namespace zyr {
+
+ScriptHost::ScriptHost(std::vector<ScriptItem> items,
+                       std::optional<std::filesystem::path> snapshot_dir)
+    : items_(std::move(items)), snapshot_dir_(std::move(snapshot_dir)) {}
+
+void ScriptHost::Snapshot(Machine& machine, const std::string& name) {
+  std::string text = TextSnapshot(machine, bells_);
+  if (snapshot_dir_) {
+    const std::filesystem::path path = *snapshot_dir_ / (name + ".txt");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      throw RunEnded(2, "zyrapp: cannot write snapshot " + path.string());
+    }
+  }
+  taken_.emplace_back(name, std::move(text));
+}
+
+bool ScriptHost::Advance(Machine& machine, bool between_frames) {
+  while (next_ < items_.size()) {
+    const ScriptItem& item = items_[next_++];
+    switch (item.kind) {
+      case ScriptItem::Kind::kSnapshot:
+        Snapshot(machine, item.name);
+        break;
+      case ScriptItem::Kind::kWait:
+        // While the program waits for a key nothing moves, so a wait there
+        // passes at once.
+        if (between_frames && item.frames > 0) {
+          wait_frames_ = item.frames;
+          return false;
+        }
+        break;
+      case ScriptItem::Kind::kKey:
+        machine.PushKey(item.key);
+        return true;
+    }
+  }
+  const int line = items_.empty() ? 0 : items_.back().line;
+  throw RunEnded(kExitScriptRanOut, "zyrapp: the key script ran out (after line " +
+                                        std::to_string(line) +
+                                        ") while the program waits for a key");
+}
+
+void ScriptHost::WaitForKey(Machine& machine) {
+  wait_frames_ = 0;
+  Advance(machine, false);
+}
+
+void ScriptHost::EndFrame(Machine& machine) {
+  ++frames_;
+  if (wait_frames_ > 0 && --wait_frames_ > 0) return;
+  // Keys already waiting are the program's to take first.
+  if (!machine.keyboard().empty()) return;
+  Advance(machine, true);
+}
+
+void ScriptHost::Bell(Machine&) { ++bells_; }
+
+void ScriptHost::Shutdown(Machine& machine) {
+  if (shut_down_) return;
+  shut_down_ = true;
+  Snapshot(machine, "final");
+}
+
+}  // namespace zyr

@@ -1,0 +1,77 @@
+// The PC's 80x25 colour text screen with the console's rules for printing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zyr {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;  // background * 16 + foreground, bit 7 blink
+  bool operator==(const Cell&) const = default;
+};
+
+// Rows and columns count from 1 in every interface. Rows 1-24 scroll,
+// row 25 never does.
+class TextScreen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  static constexpr int kScrollRows = 24;
+
+  TextScreen();
+
+  // Every cell a blank in the current colours; cursor to row 1, column 1.
+  void Clear();
+
+  // Foreground 0-15 and background 0-15; either may be left out. What the
+  // console prints and clears itself uses the background mod 8.
+  void SetColors(std::optional<int> foreground, std::optional<int> background);
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  // The attribute of what the console prints: no blink bit.
+  uint8_t ConsoleAttribute() const;
+
+  // To (row, column); either may be left out. Outside the screen is a
+  // failure. A move cancels the wait past the row's end.
+  void MoveCursor(std::optional<int> row, std::optional<int> column);
+  int cursor_row() const { return row_; }
+  // The column the next character goes to; 81 while the cursor waits past
+  // the end of a full row.
+  int cursor_column() const { return pending_wrap_ ? kColumns + 1 : column_; }
+
+  // Prints one byte as its glyph at the cursor in the current colours. After
+  // column 80 the cursor waits past the row's end: the next character first
+  // moves it as a line end does, unless a line end or a move comes first.
+  void PrintChar(uint8_t ch);
+  void PrintText(std::string_view text);
+
+  // Cursor to column 1 of the next row; a line end on row 24 or 25 scrolls
+  // rows 1-24 up by one, blanks row 24 and leaves the cursor on row 24.
+  void LineEnd();
+
+  // Cell access; rows 1-25 and columns 1-80 only, anything else is a failure.
+  Cell ReadCell(int row, int column) const;
+  void WriteCell(int row, int column, std::optional<uint8_t> ch, std::optional<uint8_t> attr);
+
+  // Direct access by cell index 0-1999 for renderers and hosts; no checks.
+  const std::array<Cell, kRows * kColumns>& cells() const { return cells_; }
+  std::array<Cell, kRows * kColumns>& cells() { return cells_; }
+  Cell& at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
+  const Cell& at(int row, int column) const { return cells_[(row - 1) * kColumns + (column - 1)]; }
+
+ private:
+  void ScrollUp();
+
+  std::array<Cell, kRows * kColumns> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  bool pending_wrap_ = false;
+  int foreground_ = 7;
+  int background_ = 0;
+};
+
+}  // namespace zyr

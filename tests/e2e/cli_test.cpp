@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace zyr {
+namespace {
+
+using testing::ReadFile;
+using testing::RunZyrapp;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+  for (const char* flag : {"--help", "-h"}) {
+    const auto r = RunZyrapp({flag});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Usage: zyrapp"), std::string::npos);
+    EXPECT_TRUE(r.err.empty());
+  }
+  const auto v = RunZyrapp({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("zyrapp ", 0), 0u);
+}
+
+TEST(CommandLine, MistakesGiveOneLineAndAHintWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},    {"extra"},      {"--date", "1996-07-04"}, {"--seed", "x"},
+      {"--fps", "0"}, {"--colors=8"}, {"--graphics=ascii"},     {"--script"}};
+  for (const auto& args : cases) {
+    const auto r = RunZyrapp(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err.rfind("zyrapp: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nTry 'zyrapp --help'"), std::string::npos) << r.err;
+  }
+}
+
+TEST(CommandLine, WithoutATerminalOrScriptItSaysSo) {
+  const auto r = RunZyrapp({});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("terminal"), std::string::npos);
+}
+
+TEST(ScriptedRun, ScriptMistakesNameFileAndLine) {
+  TempDir dir;
+  WriteFile("keys", "x\n{Bogus}\n");
+  const auto r = RunZyrapp({"--script", "keys"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("keys:2: unknown key {Bogus}"), std::string::npos) << r.err;
+  EXPECT_EQ(RunZyrapp({"--script", "missing"}).status, 2);
+}
+
+TEST(ScriptedRun, ARunThatOutlastsItsScriptEndsWithStatusThree) {
+  TempDir dir;
+  WriteFile("keys", "{wait 2}{snap intro}");
+  const auto r = RunZyrapp({"--script", "keys", "--snapshots", "snaps", "--seed", "1"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("ran out"), std::string::npos);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  EXPECT_TRUE(std::filesystem::exists("snaps/intro.txt"));
+  EXPECT_TRUE(std::filesystem::exists("snaps/final.txt"));
+}
+
+TEST(ScriptedRun, SnapshotShowsGlyphsColoursAndCursor) {
+  TempDir dir;
+  WriteFile("keys", "x{snap pause}y");
+  const auto r = RunZyrapp({"--script", "keys", "--snapshots", "snaps", "--date", "07-04-1996"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string snap = ReadFile("snaps/pause.txt");
+  EXPECT_NE(snap.find("mode text\n"), std::string::npos);
+  EXPECT_NE(snap.find("|" + std::string(35, ' ') + "[pause]" + std::string(38, ' ') + "|"),
+            std::string::npos)
+      << snap;
+  EXPECT_NE(snap.find("|" + std::string(35, '7') + "82AFA28" + std::string(38, '7') + "|"),
+            std::string::npos)
+      << snap;
+  const std::string final_snap = ReadFile("snaps/final.txt");
+  EXPECT_NE(final_snap.find("cursor 25 1\n"), std::string::npos) << final_snap;
+}
+
+}  // namespace
+}  // namespace zyr
