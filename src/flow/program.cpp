@@ -6,6 +6,9 @@
 #include <exception>
 #include <string>
 
+#include "ansi/logo_screen.h"
+#include "ansi/renderer.h"
+#include "intro/starfield.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
 #include "tagtext/tagtext.h"
@@ -16,12 +19,12 @@ int RunProgram(Machine& m) {
   m.screen().Clear();
   m.dos().Randomize(m.dos().Timer());
   m.SetGraphicsMode();
-  // The skeleton of the run: every phase in its place, each one waiting for
-  // a key until it is written.
-  while (m.PollKey().empty()) m.EndFrame();
+  RunStarfieldIntro(m);
   m.SetTextMode();
-  m.screen().SetColors(7, 0);
-  m.screen().Clear();
+  AnsiRenderer renderer;
+  RunLogoScreen(m, renderer);
+  // The skeleton of the rest of the run, until the menu and the
+  // questionnaire are written.
   PrintTagged(m, "*c`08[`02p`10a`15u`10s`02e`08]*p*l");
   m.screen().SetColors(15, 0);
   m.Shell("echo off");
