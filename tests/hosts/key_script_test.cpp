@@ -67,8 +67,9 @@ TEST(KeyScript, TextAndNamedKeys) {
 
 TEST(KeyScript, MistakesNameTheirLine) {
   const std::pair<const char*, int> bad[] = {
-      {"{Nope}", 1},          {"a\n{Enter", 2}, {"{wait x}", 1},     {"{scan 256}", 1},
-      {"\n\n{snap ../x}", 3}, {"{snap}", 1},    {"{repeat x y}", 1}, {"{Alt+Enter}", 1},
+      {"{Nope}", 1},       {"a\n{Enter", 2},       {"{wait x}", 1},
+      {"{scan 256}", 1},   {"\n\n{snap ../x}", 3}, {"{snap}", 1},
+      {"{repeat x y}", 1}, {"{Alt+Enter}", 1},     {"{repeat 20000 0123456789abcdef}", 1},
       {"\xE2\x82\xAC", 1},  // the euro sign is not in code page 437
   };
   for (const auto& [script, line] : bad) {

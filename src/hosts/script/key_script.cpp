@@ -52,6 +52,10 @@ constexpr Named kKeys[] = {
     {"space", -1, 32, 0, 0, 57},
 };
 
+// A script is for people to write; a hundred thousand keys is far past any run, and
+// the bound keeps a mistyped repeat count from eating the memory.
+constexpr size_t kMaxItems = 100'000;
+
 }  // namespace
 
 std::optional<std::string> NamedKey(std::string_view full_name) {
@@ -186,6 +190,9 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
           return fail("{repeat N TEXT} needs a count and a text");
         }
         const std::string typed = Utf8ToCp437(argument.substr(gap + 1));
+        if (items.size() + static_cast<size_t>(*n) * typed.size() > kMaxItems) {
+          return fail("the script would type more than 100000 keys");
+        }
         for (long k = 0; k < *n; ++k) {
           for (const char t : typed) add_key(std::string(1, t));
         }
