@@ -105,7 +105,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!v) return std::nullopt;
       o.png.push_back(*v);
     } else {
-      error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
+      error = name.rfind('-', 0) == 0 ? "unknown option '" + name + "'"
                                       : "unexpected argument '" + name + "'";
       return std::nullopt;
     }
