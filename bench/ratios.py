@@ -1,0 +1,40 @@
+"""Prints the ratios between benchmarks measured side by side in one run.
+
+Pairs are named in PAIRS as (ours, theirs, what is compared); the medians of
+the repeated runs are compared.
+"""
+import json
+import sys
+
+PAIRS = [
+    ("BM_RendererOnCorpus", "BM_LibvtermOnCorpus", "ANSI renderer vs libvterm, real-art corpus"),
+]
+
+
+def medians(path):
+    with open(path) as f:
+        data = json.load(f)
+    out = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            out[b["run_name"]] = b
+    return out
+
+
+def main():
+    m = medians(sys.argv[1])
+    for ours, theirs, label in PAIRS:
+        if ours in m and theirs in m:
+            a, b = m[ours], m[theirs]
+            ratio = b["cpu_time"] / a["cpu_time"]
+            print(f"{label}: ours {a['cpu_time']:.2f} {a['time_unit']}, "
+                  f"theirs {b['cpu_time']:.2f} {b['time_unit']} (median CPU time), "
+                  f"ours is {ratio:.2f}x as fast")
+    for name, b in sorted(m.items()):
+        for key, value in b.items():
+            if key.endswith("_bytes") or key.startswith("bytes_"):
+                print(f"{name}: {key} = {value:.0f}")
+
+
+if __name__ == "__main__":
+    main()
