@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
       }
       snapshots = *options->snapshots;
     }
-    host = std::make_unique<ScriptHost>(std::move(*items), snapshots);
+    std::vector<PictureKind> pictures;
+    for (const std::string& kind : options->png) pictures.push_back(*ParsePictureKind(kind));
+    host = std::make_unique<ScriptHost>(std::move(*items), snapshots, std::move(pictures));
   } else {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
       return Trouble("needs a terminal; to run without one, give keys with --script FILE");

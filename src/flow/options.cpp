@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "hosts/script/pictures.h"
+
 namespace zyr {
 namespace {
 
@@ -103,6 +105,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (name == "--png") {
       const auto v = take();
       if (!v) return std::nullopt;
+      if (!ParsePictureKind(*v)) {
+        error = "--png wants " + std::string(kPictureKindsHelp) + ", not '" + *v + "'";
+        return std::nullopt;
+      }
       o.png.push_back(*v);
     } else {
       error = name.rfind('-', 0) == 0 ? "unknown option '" + name + "'"
@@ -112,6 +118,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   }
   if (o.snapshots && !o.script && !o.view) {
     error = "--snapshots needs --script or --view";
+    return std::nullopt;
+  }
+  if (!o.png.empty() && !o.snapshots) {
+    error = "--png needs --snapshots DIR to write the pictures into";
     return std::nullopt;
   }
   return o;
@@ -134,7 +144,8 @@ Options:
       --view FILE       show an ANSI art file and wait for a key
       --script FILE     run without a terminal, keys from a key script
       --snapshots DIR   write the key script's snapshots into DIR
-      --png KIND        with --script: also write pictures (see README)
+      --png KIND        with --snapshots: every snapshot also writes a PNG:
+                        text, textNx, vga or vgaNx (N 1-8; see README)
       --date MM-DD-YYYY use this date instead of today's
       --seed N          seed the random numbers with N
   -h, --help            show this help and exit
@@ -146,6 +157,11 @@ command line or a file that cannot be viewed, 3 when a key script ran out,
 )";
 }
 
-std::string VersionText() { return "zyrapp 1.0.0\n"; }
+std::string VersionText() {
+  return "zyrapp 1.0.0\n"
+         "The PC fonts are from The Ultimate Oldschool PC Font Pack by VileR\n"
+         "(https://int10h.org/oldschool-pc-fonts/), as packaged by Debian's fonts-pc,\n"
+         "under the Creative Commons Attribution-ShareAlike 4.0 licence (CC BY-SA 4.0).\n";
+}
 
 }  // namespace zyr

@@ -14,6 +14,7 @@ void Machine::SetTextMode() {
 void Machine::SetGraphicsMode() {
   mode_ = ScreenMode::kGraphics;
   vga_.Reset();
+  graphics_text_.Reset();
 }
 
 std::string Machine::PollKey() { return keyboard_.Take(); }

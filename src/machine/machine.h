@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "machine/dos.h"
+#include "machine/graphics_text.h"
 #include "machine/host.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
@@ -23,6 +24,8 @@ class Machine {
   const TextScreen& screen() const { return screen_; }
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
+  // Text printed in the graphics mode: the 40x25 grid of 8x8 cells.
+  GraphicsText& graphics_text() { return graphics_text_; }
   Keyboard& keyboard() { return keyboard_; }
   Dos& dos() { return dos_; }
   Host& host() { return host_; }
@@ -31,7 +34,8 @@ class Machine {
   // The 80x25 colour text mode; leaving the graphics mode restores the
   // standard text palette. The text screen's cells are kept.
   void SetTextMode();
-  // The 320x200 256-colour mode, with black pixels and its default palette.
+  // The 320x200 256-colour mode, with black pixels, its default palette and
+  // the graphics text's cursor at row 1, column 1 in colour 15.
   void SetGraphicsMode();
 
   // Returns at once: an empty string, one byte for a plain key, or a 0 and
@@ -63,6 +67,7 @@ class Machine {
   Host& host_;
   TextScreen screen_;
   Vga vga_;
+  GraphicsText graphics_text_{vga_};
   Keyboard keyboard_;
   Dos dos_;
   ScreenMode mode_ = ScreenMode::kText;

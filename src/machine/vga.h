@@ -64,6 +64,8 @@ class Vga {
 
   // Bumped on every change, so a host can skip showing an unchanged frame.
   uint64_t version() const { return version_; }
+  // Counts a change made directly through pixels().
+  void Touch() { ++version_; }
 
  private:
   std::array<uint8_t, kWidth * kHeight> pixels_{};

@@ -128,7 +128,7 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
     return std::nullopt;
   };
   auto add_key = [&](std::string key) {
-    items.push_back(ScriptItem{ScriptItem::Kind::kKey, std::move(key), 0, {}, line});
+    items.push_back(ScriptItem{ScriptItem::Kind::kKey, std::move(key), 0, {}, line, {}});
   };
   while (i < text.size()) {
     const char c = text[i];
@@ -166,7 +166,8 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
         const auto n = ParseNumber(argument);
         if (word == "wait") {
           if (!n || *n < 0 || *n > 100'000'000) return fail("{wait N} needs a frame count");
-          items.push_back(ScriptItem{ScriptItem::Kind::kWait, {}, static_cast<int>(*n), {}, line});
+          items.push_back(
+              ScriptItem{ScriptItem::Kind::kWait, {}, static_cast<int>(*n), {}, line, {}});
         } else {
           if (!n || *n < 0 || *n > 255) return fail("{" + word + " N} needs a number 0-255");
           if (word == "scan") {
@@ -178,11 +179,27 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
           }
         }
       } else if (word == "snap") {
-        if (!IsSnapshotName(argument)) {
+        const size_t gap = argument.find(' ');
+        const std::string_view name = argument.substr(0, gap);
+        if (!IsSnapshotName(name)) {
           return fail("{snap NAME} needs a name of letters, digits, \"_\", \"-\" and \".\"");
         }
-        items.push_back(
-            ScriptItem{ScriptItem::Kind::kSnapshot, {}, 0, std::string(argument), line});
+        ScriptItem snap{ScriptItem::Kind::kSnapshot, {}, 0, std::string(name), line, {}};
+        std::string_view rest = gap == std::string_view::npos ? "" : argument.substr(gap + 1);
+        while (!rest.empty()) {
+          const size_t next = rest.find(' ');
+          const std::string_view kind_word = rest.substr(0, next);
+          rest = next == std::string_view::npos ? "" : rest.substr(next + 1);
+          if (kind_word.empty()) continue;
+          const auto kind = ParsePictureKind(kind_word);
+          if (!kind) {
+            return fail("{snap NAME KIND...} wants picture kinds " +
+                        std::string(kPictureKindsHelp) + ", not \"" + std::string(kind_word) +
+                        "\"");
+          }
+          snap.pictures.push_back(*kind);
+        }
+        items.push_back(std::move(snap));
       } else if (word == "repeat") {
         const size_t gap = argument.find(' ');
         const auto n = ParseNumber(argument.substr(0, gap));

@@ -15,6 +15,7 @@
 //   {repeat 255 x}                                the text typed that often
 //   {wait 35}                                     35 frames of the machine pass
 //   {snap menu}                                   a snapshot named "menu"
+//   {snap intro vga2x text}                       with pictures of those kinds
 //   {{                                            a literal "{"
 //
 // A key is handed over only when the program asks for one and the buffer is
@@ -27,15 +28,18 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/script/pictures.h"
+
 namespace zyr {
 
 struct ScriptItem {
   enum class Kind { kKey, kWait, kSnapshot };
   Kind kind = Kind::kKey;
-  std::string key;   // kKey: the DOS key string
-  int frames = 0;    // kWait
-  std::string name;  // kSnapshot
-  int line = 0;      // where it stands in the script, for messages
+  std::string key;                    // kKey: the DOS key string
+  int frames = 0;                     // kWait
+  std::string name;                   // kSnapshot
+  int line = 0;                       // where it stands in the script, for messages
+  std::vector<PictureKind> pictures;  // kSnapshot: pictures written with it
 };
 
 struct ScriptError {

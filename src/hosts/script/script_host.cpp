@@ -1,25 +1,44 @@
 #include "hosts/script/script_host.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "hosts/script/snapshot.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
+#include "render/png.h"
 
 namespace zyr {
 
-ScriptHost::ScriptHost(std::vector<ScriptItem> items,
-                       std::optional<std::filesystem::path> snapshot_dir)
-    : items_(std::move(items)), snapshot_dir_(std::move(snapshot_dir)) {}
+namespace {
 
-void ScriptHost::Snapshot(Machine& machine, const std::string& name) {
+void WriteSnapshotFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) throw RunEnded(2, "zyrapp: cannot write snapshot " + path.string());
+}
+
+}  // namespace
+
+ScriptHost::ScriptHost(std::vector<ScriptItem> items,
+                       std::optional<std::filesystem::path> snapshot_dir,
+                       std::vector<PictureKind> pictures)
+    : items_(std::move(items)),
+      snapshot_dir_(std::move(snapshot_dir)),
+      pictures_(std::move(pictures)) {}
+
+void ScriptHost::Snapshot(Machine& machine, const std::string& name,
+                          const std::vector<PictureKind>& extra_pictures) {
   std::string text = TextSnapshot(machine, bells_);
   if (snapshot_dir_) {
-    const std::filesystem::path path = *snapshot_dir_ / (name + ".txt");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      throw RunEnded(2, "zyrapp: cannot write snapshot " + path.string());
+    WriteSnapshotFile(*snapshot_dir_ / (name + ".txt"), text);
+    std::vector<PictureKind> kinds = pictures_;
+    for (const PictureKind& kind : extra_pictures) {
+      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+    }
+    for (const PictureKind& kind : kinds) {
+      WriteSnapshotFile(*snapshot_dir_ / PictureFileName(name, kind),
+                        EncodePng(RenderPicture(machine, kind)));
     }
   }
   taken_.emplace_back(name, std::move(text));
@@ -30,7 +49,7 @@ bool ScriptHost::Advance(Machine& machine, bool between_frames) {
     const ScriptItem& item = items_[next_++];
     switch (item.kind) {
       case ScriptItem::Kind::kSnapshot:
-        Snapshot(machine, item.name);
+        Snapshot(machine, item.name, item.pictures);
         break;
       case ScriptItem::Kind::kWait:
         // While the program waits for a key nothing moves, so a wait there

@@ -16,8 +16,10 @@ class ScriptHost : public Host {
  public:
   // Snapshots go to `snapshot_dir` when it is given; without it, snapshot
   // points are passed over. At the end of the run a snapshot named "final"
-  // is written as well.
-  ScriptHost(std::vector<ScriptItem> items, std::optional<std::filesystem::path> snapshot_dir);
+  // is written as well. Every snapshot also writes a picture of each kind in
+  // `pictures`, and of each kind its own {snap NAME KIND...} asks for.
+  ScriptHost(std::vector<ScriptItem> items, std::optional<std::filesystem::path> snapshot_dir,
+             std::vector<PictureKind> pictures = {});
 
   void WaitForKey(Machine& machine) override;
   void EndFrame(Machine& machine) override;
@@ -34,7 +36,8 @@ class ScriptHost : public Host {
   // a wait begins (false, only between frames). Throws when the script ran
   // out.
   bool Advance(Machine& machine, bool between_frames);
-  void Snapshot(Machine& machine, const std::string& name);
+  void Snapshot(Machine& machine, const std::string& name,
+                const std::vector<PictureKind>& extra_pictures = {});
 
   std::vector<ScriptItem> items_;
   size_t next_ = 0;
@@ -43,6 +46,7 @@ class ScriptHost : public Host {
   int bells_ = 0;
   bool shut_down_ = false;
   std::optional<std::filesystem::path> snapshot_dir_;
+  std::vector<PictureKind> pictures_;
   std::vector<std::pair<std::string, std::string>> taken_;
 };
 
