@@ -19,18 +19,12 @@
 
 namespace zyr {
 
-namespace {
-
-// After a quit at the menu: the logo and the menu stay on the screen, the
-// logo file goes, and nothing is written.
 int RunQuitSequence(Machine& m) {
   m.screen().SetColors(15, 0);
   DeleteLogoFile(m);
   m.screen().MoveCursor(25, 1);
   return 0;
 }
-
-}  // namespace
 
 int RunProgram(Machine& m) {
   m.screen().Clear();
