@@ -253,17 +253,18 @@ TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
     SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
     TempDir dir;
     WriteFile(kApp, "earlier application\r\n");
+    // A logo file anyone may write, so that the logo screen gets through
+    // and the run fails at the application file itself.
     WriteFile(kLogo, "logo");
+    fs::permissions(kLogo, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::group_write | fs::perms::others_read |
+                               fs::perms::others_write);
     fs::permissions(kApp, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(
-        ".", folder ? (fs::perms::all &
-                       ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write))
-                    : fs::perms::all);
-    // The script is written before the folder becomes read-only.
-    fs::permissions(".", fs::perms::owner_write, fs::perm_options::add);
     WriteFile("keys", Script("courier_empty"));
     fs::permissions("keys", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (folder) fs::permissions(".", fs::perms::owner_write, fs::perm_options::remove);
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(".", folder ? fs::perms::all & ~write : fs::perms::all);
     const RunResult r = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1"},
                                   fs::current_path(), /*unprivileged=*/true);
     EXPECT_EQ(r.status, 255) << r.err;
