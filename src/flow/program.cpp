@@ -4,16 +4,27 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "ansi/logo_screen.h"
 #include "ansi/renderer.h"
+#include "flow/closing_screen.h"
+#include "flow/role_menu.h"
 #include "intro/starfield.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
-#include "tagtext/tagtext.h"
+#include "questionnaire/application_file.h"
+#include "questionnaire/questionnaire.h"
 
 namespace zyr {
+
+int RunQuitSequence(Machine& m) {
+  m.screen().SetColors(15, 0);
+  DeleteLogoFile(m);
+  m.screen().MoveCursor(25, 1);
+  return 0;
+}
 
 int RunProgram(Machine& m) {
   m.screen().Clear();
@@ -23,14 +34,11 @@ int RunProgram(Machine& m) {
   m.SetTextMode();
   AnsiRenderer renderer;
   RunLogoScreen(m, renderer);
-  // The skeleton of the rest of the run, until the menu and the
-  // questionnaire are written.
-  PrintTagged(m, "*c`08[`02p`10a`15u`10s`02e`08]*p*l");
-  m.screen().SetColors(15, 0);
-  m.Shell("echo off");
-  m.Shell(std::string("del ") + kLogoFileName);
-  m.Shell("echo on");
-  m.screen().MoveCursor(25, 1);
+  const std::optional<std::string> chosen_role = RunRoleMenu(m);
+  if (!chosen_role) return RunQuitSequence(m);
+  const ApplicationAnswers answers = RunQuestionnaire(m, *chosen_role);
+  WriteApplicationFile(m, *chosen_role, answers);
+  RunClosingScreen(m);
   return 0;
 }
 

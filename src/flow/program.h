@@ -13,6 +13,10 @@ inline constexpr const char* kApplicationFileName = "zyr1996.app";
 // Runs the whole program on the machine and returns its exit status.
 int RunProgram(Machine& machine);
 
+// The end after a quit at the role menu: the logo and the menu stay on the
+// screen, the logo file is deleted, nothing is written. Returns status 0.
+int RunQuitSequence(Machine& machine);
+
 // Runs `body` and turns every way out of it into an exit status: the error
 // report (255), the end of a key script (3), an interrupt (130 and the
 // signals' statuses, which also remove the logo file). The host is shut

@@ -58,8 +58,11 @@ class Machine {
 
   // The console's line input: shows the prompt, echoes typed characters in
   // the current colours, ends at Enter and returns the text without it; the
-  // cursor then stands in column 1 of the next row. At most kMaxLine
-  // characters; a key that would make the line longer sounds the bell.
+  // cursor then stands in column 1 of the row below the line. At most
+  // kMaxLine characters; a key that would make the line longer sounds the
+  // bell. Typed characters are inserted at the cursor; Left, Right, Home
+  // and End move it, Backspace and Delete erase, Esc clears the line. The
+  // line may wrap past column 80 and scroll the screen while it grows.
   static constexpr size_t kMaxLine = 255;
   std::string ReadLine(std::string_view prompt);
 

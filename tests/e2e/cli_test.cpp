@@ -64,7 +64,10 @@ TEST(ScriptedRun, ARunThatOutlastsItsScriptEndsWithStatusThree) {
 
 TEST(ScriptedRun, SnapshotShowsGlyphsColoursAndCursor) {
   TempDir dir;
-  WriteFile("keys", "x{snap pause}y");
+  // The intro's key, Courier, 52 empty answers, then the pause label.
+  std::string keys = "x{Enter}";
+  for (int i = 0; i < 52; ++i) keys += "{Enter}";
+  WriteFile("keys", keys + "{snap pause}y");
   const auto r = RunZyrapp({"--script", "keys", "--snapshots", "snaps", "--date", "07-04-1996"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string snap = ReadFile("snaps/pause.txt");
@@ -72,7 +75,7 @@ TEST(ScriptedRun, SnapshotShowsGlyphsColoursAndCursor) {
   EXPECT_NE(snap.find("|" + std::string(35, ' ') + "[pause]" + std::string(38, ' ') + "|"),
             std::string::npos)
       << snap;
-  EXPECT_NE(snap.find("|" + std::string(35, '7') + "82AFA28" + std::string(38, '7') + "|"),
+  EXPECT_NE(snap.find("|" + std::string(35, '8') + "82AFA28" + std::string(38, '8') + "|"),
             std::string::npos)
       << snap;
   const std::string final_snap = ReadFile("snaps/final.txt");

@@ -1,0 +1,314 @@
+// Whole runs of the binary through the scripted host: the menu, every role,
+// the answer rules, the application file, the closing screen, the quit
+// sequence, Ctrl+C and the failures of a folder or file we may not write.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace zyr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunResult;
+using testing::RunZyrapp;
+using testing::TempDir;
+using testing::WriteFile;
+
+const fs::path kHere = fs::path(ZYR_SOURCE_DIR) / "tests" / "e2e";
+constexpr const char* kApp = "zyr1996.app";
+constexpr const char* kLogo = "tmp.$$$";
+
+std::string Script(const std::string& name) {
+  return ReadFile(kHere / "scripts" / (name + ".keys"));
+}
+
+// Runs a key script in the current folder with the date and seed fixed.
+// The script lies in the folder and anyone may read it, so that a run as
+// an unprivileged user can too. A logo file is left there first, so that
+// its removal shows.
+RunResult RunScript(const std::string& script, bool unprivileged = false, bool snapshots = true) {
+  WriteFile("keys", script);
+  fs::permissions("keys", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+  if (!fs::exists(kLogo)) WriteFile(kLogo, "logo");
+  std::vector<std::string> args = {"--script", "keys", "--date", "07-04-1996", "--seed", "1"};
+  if (snapshots) {
+    args.push_back("--snapshots");
+    args.push_back("snaps");
+  }
+  return RunZyrapp(args, fs::current_path(), unprivileged);
+}
+
+std::string Snapshot(const std::string& name) {
+  return ReadFile(fs::path("snaps") / (name + ".txt"));
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Compares `actual` with a committed expected file, naming the first line
+// that differs. With ZYR_UPDATE_EXPECTED set, the file is written instead.
+void ExpectFile(const std::string& actual, const std::string& expected_name) {
+  const fs::path path = kHere / "expected" / expected_name;
+  if (std::getenv("ZYR_UPDATE_EXPECTED") != nullptr) {
+    WriteFile(path, actual);
+    return;
+  }
+  ASSERT_TRUE(fs::exists(path)) << path;
+  const std::string expected = ReadFile(path);
+  if (actual == expected) return;
+  const auto a = SplitLines(actual), e = SplitLines(expected);
+  for (size_t i = 0; i < std::max(a.size(), e.size()); ++i) {
+    const std::string al = i < a.size() ? a[i] : "(none)", el = i < e.size() ? e[i] : "(none)";
+    if (al != el) {
+      ADD_FAILURE() << expected_name << " line " << i + 1 << "\n  actual:   " << al
+                    << "\n  expected: " << el;
+      return;
+    }
+  }
+  ADD_FAILURE() << expected_name << ": the bytes differ (line ends or the last line end)";
+}
+
+// The cells of a snapshot in rows `first_row` to `last_row` and columns
+// `first_column` to `last_column` from each of its three grids.
+std::string Cells(const std::string& snapshot, int first_row, int last_row, int first_column,
+                  int last_column) {
+  const auto lines = SplitLines(snapshot);
+  std::string out;
+  for (const char* grid : {"glyphs", "foreground", "background"}) {
+    size_t at = 0;
+    while (at < lines.size() && lines[at] != grid) ++at;
+    if (at == lines.size()) return "no " + std::string(grid) + " grid";
+    out += std::string(grid) + "\n";
+    for (int r = first_row; r <= last_row; ++r) {
+      const std::string& line = lines[at + static_cast<size_t>(r)];
+      // Glyphs are UTF-8: count characters, not bytes; skip the leading bar.
+      std::string row;
+      int column = 0;
+      for (size_t i = 0; i < line.size();) {
+        size_t len = 1;
+        const auto lead = static_cast<unsigned char>(line[i]);
+        if (lead >= 0xF0) {
+          len = 4;
+        } else if (lead >= 0xE0) {
+          len = 3;
+        } else if (lead >= 0xC0) {
+          len = 2;
+        }
+        if (column >= first_column && column <= last_column) row += line.substr(i, len);
+        ++column;
+        i += len;
+      }
+      out += row + "\n";
+    }
+  }
+  return out;
+}
+
+// The menu's own cells (rows 8-20, columns 1-21): the logo lies elsewhere.
+std::string MenuCells(const std::string& snapshot) { return Cells(snapshot, 8, 20, 1, 21); }
+
+bool HasLine(const std::string& snapshot, const std::string& line) {
+  return snapshot.find("\n" + line + "\n") != std::string::npos;
+}
+
+// Files in the current folder other than the script, the snapshots and the
+// application: a temporary file left behind shows here.
+std::vector<std::string> StrayFiles() {
+  std::vector<std::string> stray;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name != "keys" && name != "snaps" && name != kApp) stray.push_back(name);
+  }
+  return stray;
+}
+
+struct RoleRun {
+  const char* script;
+  const char* app;
+};
+
+TEST(WholeRun, EveryRoleWritesItsApplicationFile) {
+  const RoleRun runs[] = {
+      {"courier_empty", "courier_empty.app"},   {"inet_courier_rules", "inet_courier_rules.app"},
+      {"distro_editing", "distro_editing.app"}, {"programer_empty", "programer_empty.app"},
+      {"ansi_empty", "ansi_empty.app"},         {"other", "other.app"},
+  };
+  for (const RoleRun& run : runs) {
+    SCOPED_TRACE(run.script);
+    TempDir dir;
+    const RunResult r = RunScript(Script(run.script));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ExpectFile(ReadFile(kApp), run.app);
+    EXPECT_EQ(StrayFiles(), std::vector<std::string>{}) << "the logo file is deleted";
+    const std::string final_snap = Snapshot("final");
+    EXPECT_TRUE(HasLine(final_snap, "cursor 25 1")) << final_snap;
+  }
+}
+
+TEST(WholeRun, AllEmptyCourierIs1824BytesAndItsScreens) {
+  TempDir dir;
+  const RunResult r = RunScript(Script("courier_empty"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(kApp).size(), 1824u);
+  // The menu: Up on the first row highlights Quit, Down on Quit Courier.
+  const std::string quit = Snapshot("menu_quit"), courier = Snapshot("menu_courier");
+  ExpectFile(MenuCells(quit), "menu_quit.txt");
+  // The highlight's colour 8 stays in the blank cells of the Quit row: only
+  // the item's own characters are drawn again.
+  ExpectFile(MenuCells(courier), "menu_courier_again.txt");
+  EXPECT_TRUE(HasLine(quit, "cursor 20 21")) << quit;
+  EXPECT_TRUE(HasLine(courier, "cursor 8 21")) << courier;
+  EXPECT_TRUE(HasLine(courier, "colours 8 0")) << courier;
+  // The questionnaire starts from a cleared screen; its closing lines stand
+  // centred below the last question, the pause label below them; the key
+  // at the label is not echoed and the label's row is blanked.
+  ExpectFile(Snapshot("header"), "header.txt");
+  ExpectFile(Snapshot("pause"), "pause.txt");
+  ExpectFile(Snapshot("final"), "final.txt");
+}
+
+TEST(WholeRun, AnswerRulesOnTheScreen) {
+  TempDir dir;
+  const RunResult r = RunScript(Script("inet_courier_rules"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExpectFile(MenuCells(Snapshot("menu_inet")), "menu_inet.txt");
+  ExpectFile(Snapshot("redo"), "redo.txt");
+  const std::string long_snap = Snapshot("long");
+  ExpectFile(long_snap, "long.txt");
+  EXPECT_TRUE(HasLine(long_snap, "bells 1")) << "the 256th key rings the bell";
+}
+
+TEST(WholeRun, MenuIgnoresOtherKeysAndAltF1F9MoveLikeUpDown) {
+  TempDir dir;
+  const RunResult r = RunScript(Script("distro_editing"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExpectFile(MenuCells(Snapshot("menu_ignored")), "menu_first.txt");
+  ExpectFile(MenuCells(Snapshot("menu_alt")), "menu_distro.txt");
+  EXPECT_TRUE(HasLine(Snapshot("menu_ignored"), "bells 0"));
+}
+
+TEST(WholeRun, OtherAsksItsDefinitionOnTheQuestionsLine) {
+  TempDir dir;
+  const RunResult r = RunScript(Script("other"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExpectFile(Snapshot("other"), "other.txt");
+}
+
+TEST(QuitSequence, EscAndEnterOnQuitLeaveTheMenuAndWriteNothing) {
+  const std::pair<const char*, const char*> runs[] = {{"quit_esc", "menu_inet.txt"},
+                                                      {"quit_enter", "menu_quit.txt"}};
+  for (const auto& [script, menu] : runs) {
+    SCOPED_TRACE(script);
+    TempDir dir;
+    const RunResult r = RunScript(Script(script));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(kApp));
+    EXPECT_FALSE(fs::exists(kLogo));
+    const std::string final_snap = Snapshot("final");
+    // The menu as it was when the key came, a cursor at the bottom left.
+    ExpectFile(MenuCells(final_snap), menu);
+    EXPECT_TRUE(HasLine(final_snap, "cursor 25 1")) << final_snap;
+    EXPECT_TRUE(HasLine(final_snap, "colours 15 0")) << final_snap;
+  }
+}
+
+TEST(ApplicationFile, ASecondRunReplacesTheFirstAlsoWhenShorter) {
+  TempDir dir;
+  ASSERT_EQ(RunScript(Script("inet_courier_rules")).status, 0);
+  ASSERT_GT(ReadFile(kApp).size(), 1824u);
+  ASSERT_EQ(RunScript(Script("courier_empty")).status, 0);
+  ExpectFile(ReadFile(kApp), "courier_empty.app");
+  EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
+}
+
+TEST(ApplicationFile, ASymbolicLinkIsReplacedAndItsTargetKept) {
+  TempDir dir;
+  WriteFile("target", "keep");
+  fs::create_symlink("target", kApp);
+  ASSERT_EQ(RunScript(Script("courier_empty")).status, 0);
+  EXPECT_FALSE(fs::is_symlink(kApp));
+  ExpectFile(ReadFile(kApp), "courier_empty.app");
+  EXPECT_EQ(ReadFile("target"), "keep");
+}
+
+// A folder or an application file the user may not write: the error report
+// and status 255, and the earlier application as it was.
+TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
+    TempDir dir;
+    WriteFile(kApp, "earlier application\r\n");
+    // A logo file anyone may write, so that the logo screen gets through
+    // and the run fails at the application file itself.
+    WriteFile(kLogo, "logo");
+    fs::permissions(kLogo, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::group_write | fs::perms::others_read |
+                               fs::perms::others_write);
+    fs::permissions(kApp, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    WriteFile("keys", Script("courier_empty"));
+    fs::permissions("keys", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(".", folder ? fs::perms::all & ~write : fs::perms::all);
+    const RunResult r = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1"},
+                                  fs::current_path(), /*unprivileged=*/true);
+    EXPECT_EQ(r.status, 255) << r.err;
+    EXPECT_NE(r.err.find("Permission denied in module ZIRODU   at address "), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(kApp), "earlier application\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    // No temporary file is left; the logo file stays after a failure.
+    EXPECT_EQ(names, (std::vector<std::string>{"keys", kLogo, kApp}));
+  }
+}
+
+TEST(Interrupt, CtrlCEndsTheRunAtOnceWithoutAnApplication) {
+  std::string all_empty_to_pause = "x{Enter}";
+  for (int i = 0; i < 52; ++i) all_empty_to_pause += "{Enter}";
+  const std::pair<const char*, std::string> points[] = {
+      {"menu", "x{Down}{Ctrl+C}"},
+      {"questionnaire", "x{Enter}Kelmor{Enter}Vell Orr{Ctrl+C}"},
+      {"last answer", all_empty_to_pause.substr(0, all_empty_to_pause.size() - 7) + "misc{Ctrl+C}"},
+  };
+  for (const auto& [where, script] : points) {
+    SCOPED_TRACE(where);
+    TempDir dir;
+    WriteFile(kApp, "earlier application\r\n");
+    const RunResult r = RunScript(script);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(kLogo));
+    EXPECT_EQ(ReadFile(kApp), "earlier application\r\n");
+    EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists("snaps/final.txt")) << "the host was shut down";
+  }
+  // At the pause label the application is complete and stays.
+  TempDir dir;
+  WriteFile(kApp, "earlier application\r\n");
+  const RunResult r = RunScript(all_empty_to_pause + "{Ctrl+C}");
+  EXPECT_EQ(r.status, 130);
+  ExpectFile(ReadFile(kApp), "courier_empty.app");
+  EXPECT_FALSE(fs::exists(kLogo));
+}
+
+}  // namespace
+}  // namespace zyr
