@@ -14,7 +14,7 @@
 namespace zyr {
 
 std::optional<std::filesystem::path> ResolveViewFile(const std::string& file, std::string& error) {
-  const std::string prefix = "zyrapp: cannot view " + file + ": ";
+  const std::string prefix = "cannot view " + file + ": ";
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = prefix + std::strerror(errno);

@@ -15,7 +15,8 @@ inline constexpr int kExitCannotView = 2;
 
 // Checks that `file` is a readable regular file and returns the path to
 // read it by: its real path, since the file service never follows a link.
-// Otherwise returns nothing and sets `error` to a one-line message.
+// Otherwise returns nothing and sets `error` to a one-line message
+// ("cannot view FILE: reason").
 std::optional<std::filesystem::path> ResolveViewFile(const std::string& file, std::string& error);
 
 // Clears the 80x25 text screen to colours 7 on 0 and hands every byte of
