@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -176,23 +176,27 @@ TEST(LogoScreen, PiecesUseOnlyTheirThreeKindsOfSequence) {
   const std::string letters = "Zyrathon";
   int forward79 = 0;
   int up = 0;
-  const std::regex sequence("^\x1b\\[([0-9;]*)([mCA])");
   for (size_t i = 0; i < file.size();) {
     const auto byte = static_cast<uint8_t>(file[i]);
     if (byte == 27) {
-      std::smatch m;
-      const std::string rest = file.substr(i, 40);
-      ASSERT_TRUE(std::regex_search(rest, m, sequence)) << "at byte " << i;
-      const std::string params = m[1];
-      const char letter = std::string(m[2])[0];
+      ASSERT_EQ(file[i + 1], '[') << "at byte " << i;
+      size_t end = i + 2;
+      while (end < file.size() &&
+             (std::isdigit(static_cast<unsigned char>(file[end])) || file[end] == ';')) {
+        ++end;
+      }
+      ASSERT_LT(end, file.size());
+      const std::string params = file.substr(i + 2, end - i - 2);
+      const char letter = file[end];
+      ASSERT_TRUE(letter == 'm' || letter == 'C' || letter == 'A') << "at byte " << i;
       if (letter == 'm') {
         size_t start = 0;
         for (;;) {
-          const size_t end = params.find(';', start);
-          const std::string value = params.substr(start, end - start);
+          const size_t semicolon = params.find(';', start);
+          const std::string value = params.substr(start, semicolon - start);
           EXPECT_TRUE(renditions.count(value.empty() ? 0 : std::stoi(value))) << value;
-          if (end == std::string::npos) break;
-          start = end + 1;
+          if (semicolon == std::string::npos) break;
+          start = semicolon + 1;
         }
       } else if (letter == 'C') {
         EXPECT_TRUE(params == "38" || params == "79") << params;
@@ -201,7 +205,7 @@ TEST(LogoScreen, PiecesUseOnlyTheirThreeKindsOfSequence) {
         EXPECT_EQ(params, "");
         ++up;
       }
-      i += m.length(0);
+      i = end + 1;
       continue;
     }
     if (byte != 13 && byte != 10) {
