@@ -2,6 +2,7 @@
 // cells, one byte per call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,24 +12,37 @@ namespace zyr {
 class Machine;
 
 // The renderer's program-wide state: its own cursor and colours, and the
-// sequence being read. One instance lives for the whole run.
+// sequence being read. One instance lives for the whole run; nothing resets
+// it between calls.
 struct AnsiRenderer {
+  // The longest pending sequence kept. Bytes of a sequence past this many
+  // are still read (a double quote still opens or closes a skipped string,
+  // a command letter still ends the sequence) but are not kept, so the
+  // command acts on the parameters found in the first kMaxPending bytes. A
+  // broken or hostile file thus costs at most this much memory, and the
+  // bytes after its sequence are drawn exactly as without the bound.
+  static constexpr size_t kMaxPending = 16 * 1024;
+
   int16_t width = 0;  // 0 until the first call takes the screen size
   int16_t last_row = 0;
   int16_t last_column = 0;
   int16_t cursor = 0;  // cell index (row - 1) * width + (column - 1)
   int16_t saved_cursor = 0;
-  int foreground = 0;
-  int background = 0;
+  int foreground = 0;  // bits 0-2 the PC colour, bit 3 bright
+  int background = 0;  // bits 0-2 the PC colour, bit 3 blink
   bool in_sequence = false;
-  bool quoted = false;
+  bool quoted = false;  // inside a double-quoted string of a sequence
+  // In a sequence: the ESC that began it and every byte kept since. Its
+  // storage is kept from one sequence to the next.
   std::string pending;
-  // The screen size the renderer takes at its set-up.
+  // The screen size the renderer takes at its set-up, which the logo screen
+  // sets. Set-up keeps them within the text screen's 80 x 25.
   int16_t screen_columns = 80;
   int16_t screen_rows = 25;
 };
 
-// Hands one byte (a string of exactly one byte) to the renderer.
+// Hands one byte (a string of exactly one byte) to the renderer. A longer
+// string is taken byte by byte, an empty one does nothing.
 void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch);
 
 }  // namespace zyr

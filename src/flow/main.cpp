@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/viewer.h"
 #include "flow/options.h"
 #include "flow/program.h"
 #include "hosts/script/script_host.h"
@@ -47,7 +48,24 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::optional<std::filesystem::path> view_file;
+  if (options->view) {
+    view_file = ResolveViewFile(*options->view, error);
+    if (!view_file) return Trouble(error);
+  }
+
   std::unique_ptr<Host> host;
+  std::optional<std::filesystem::path> snapshots;
+  if (options->snapshots) {
+    std::error_code ec;
+    std::filesystem::create_directories(*options->snapshots, ec);
+    if (ec || !std::filesystem::is_directory(*options->snapshots)) {
+      return Trouble("cannot use snapshot folder " + *options->snapshots);
+    }
+    snapshots = *options->snapshots;
+  }
+  std::vector<PictureKind> pictures;
+  for (const std::string& kind : options->png) pictures.push_back(*ParsePictureKind(kind));
   if (options->script) {
     std::ifstream in(*options->script, std::ios::binary);
     if (!in)
@@ -60,18 +78,10 @@ int main(int argc, char** argv) {
       return Trouble(*options->script + ":" + std::to_string(script_error.line) + ": " +
                      script_error.message);
     }
-    std::optional<std::filesystem::path> snapshots;
-    if (options->snapshots) {
-      std::error_code ec;
-      std::filesystem::create_directories(*options->snapshots, ec);
-      if (ec || !std::filesystem::is_directory(*options->snapshots)) {
-        return Trouble("cannot use snapshot folder " + *options->snapshots);
-      }
-      snapshots = *options->snapshots;
-    }
-    std::vector<PictureKind> pictures;
-    for (const std::string& kind : options->png) pictures.push_back(*ParsePictureKind(kind));
-    host = std::make_unique<ScriptHost>(std::move(*items), snapshots, std::move(pictures));
+    host = std::make_unique<ScriptHost>(std::move(*items), snapshots, pictures);
+  } else if (view_file && snapshots) {
+    // A headless view: draw, write the final snapshot, wait for nothing.
+    host = std::make_unique<ScriptHost>(std::vector<ScriptItem>{}, snapshots, pictures);
   } else {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
       return Trouble("needs a terminal; to run without one, give keys with --script FILE");
@@ -81,5 +91,9 @@ int main(int argc, char** argv) {
   }
 
   Machine machine(*host, DosOptions{options->date, options->seed});
+  if (view_file) {
+    const bool wait_for_key = !snapshots || options->script;
+    return RunGuarded(machine, [&] { return ViewAnsiFile(machine, *view_file, wait_for_key); });
+  }
   return RunGuarded(machine, [&] { return RunProgram(machine); });
 }
