@@ -24,6 +24,23 @@ constexpr std::array<bool, 256> MakeCommandTable() {
 }
 constexpr std::array<bool, 256> kIsCommandLetter = MakeCommandTable();
 
+// What ends a run of parameter bytes: a command letter, or a double quote
+// that begins a skipped string.
+constexpr std::array<bool, 256> MakeEndsParametersTable() {
+  std::array<bool, 256> table = MakeCommandTable();
+  table['"'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kEndsParameters = MakeEndsParametersTable();
+
+// The bytes that the plain state acts on instead of drawing them.
+constexpr std::array<bool, 256> MakePlainControlTable() {
+  std::array<bool, 256> table{};
+  table[27] = table[7] = table[13] = table[10] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kIsPlainControl = MakePlainControlTable();
+
 constexpr int PcColor(int ansi) { return static_cast<uint8_t>(kColorTable[ansi]) % 8; }
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -44,6 +61,29 @@ double Number(std::string_view text) {
     }
   }
   return LeadingNumber(text);
+}
+
+// The same number as a 16-bit parameter: plain digits directly, anything
+// else by the general rule.
+int16_t Param(std::string_view text) {
+  size_t i = 0;
+  int value = 0;
+  while (i < text.size() && i < 5 && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
+  if (i < text.size()) {
+    const char next = text[i];
+    if (i == 0 ? (next != ' ' && next != '+' && next != '-' && next != '.' && !IsDigit(next))
+               : (next != '.' && !IsDigit(next))) {
+      return static_cast<int16_t>(std::min(value, 32767));
+    }
+  }
+  return RoundToInt16(LeadingNumber(text));
+}
+
+size_t FindSemicolon(std::string_view text) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == ';') return k;
+  }
+  return std::string_view::npos;
 }
 
 int Clamp(int value, int low, int high) { return std::min(std::max(value, low), high); }
@@ -92,17 +132,18 @@ void ApplyRendition(AnsiRenderer& r, int value) {
 }
 
 void RunCommand(Machine& m, AnsiRenderer& r, char letter) {
-  const std::string_view pending = r.pending;
+  const std::string_view pending = r.pending();
   // The first "[" is always the sequence's second byte.
   const std::string_view parameters = pending.substr(std::min<size_t>(2, pending.size()));
   const int width = r.width;
-  const int row = r.cursor / width;
-  const int column = r.cursor % width;
+  // Only the cursor commands need the row and the column.
+  auto row_of = [&] { return r.cursor / width; };
+  auto column_of = [&] { return r.cursor % width; };
   auto move_to = [&](int to_row, int to_column) {
     r.cursor = static_cast<int16_t>(Clamp(to_row, 0, r.last_row) * width +
                                     Clamp(to_column, 0, r.last_column));
   };
-  auto count = [&] { return std::max<int>(RoundToInt16(Number(parameters)), 1); };
+  auto count = [&] { return std::max<int>(Param(parameters), 1); };
   switch (letter) {
     case 'H':
     case 'f': {
@@ -115,16 +156,16 @@ void RunCommand(Machine& m, AnsiRenderer& r, char letter) {
       break;
     }
     case 'A':
-      move_to(row - count(), column);
+      move_to(row_of() - count(), column_of());
       break;
     case 'B':
-      move_to(row + count(), column);
+      move_to(row_of() + count(), column_of());
       break;
     case 'C':
-      move_to(row, column + count());
+      move_to(row_of(), column_of() + count());
       break;
     case 'D':
-      move_to(row, column - count());
+      move_to(row_of(), column_of() - count());
       break;
     case 's':
       r.saved_cursor = r.cursor;
@@ -138,14 +179,14 @@ void RunCommand(Machine& m, AnsiRenderer& r, char letter) {
       break;
     case 'K': {
       auto& cells = m.screen().cells();
-      for (int i = r.cursor; i < (row + 1) * width; ++i) cells[i].ch = ' ';
+      for (int i = r.cursor; i < (row_of() + 1) * width; ++i) cells[i].ch = ' ';
       break;
     }
     case 'm': {
       std::string_view text = parameters;
       for (;;) {
-        ApplyRendition(r, RoundToInt16(Number(text)));
-        const size_t semicolon = text.find(';');
+        ApplyRendition(r, Param(text));
+        const size_t semicolon = FindSemicolon(text);
         if (semicolon == std::string_view::npos) break;
         text.remove_prefix(semicolon + 1);
       }
@@ -168,53 +209,85 @@ void SequenceByte(Machine& m, AnsiRenderer& r, uint8_t byte) {
     r.quoted = true;
     return;
   }
-  if (r.pending.size() < AnsiRenderer::kMaxPending) {
-    r.pending.push_back(static_cast<char>(byte));
-    if (r.pending.size() == 2 && byte != '[') {
+  if (r.pending_size < AnsiRenderer::kMaxPending) {
+    r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
+    if (r.pending_size == 2 && byte != '[') {
       r.in_sequence = false;
-      r.pending.clear();
+      r.pending_size = 0;
       return;
     }
   }
   if (!kIsCommandLetter[byte]) return;
   RunCommand(m, r, static_cast<char>(byte));
   r.in_sequence = false;
-  r.pending.clear();
-}
-
-inline void PutByte(Machine& m, AnsiRenderer& r, uint8_t byte) {
-  if (r.width < 40) SetUp(r);
-  if (r.in_sequence) {
-    SequenceByte(m, r, byte);
-    return;
-  }
-  switch (byte) {
-    case 27:
-      r.in_sequence = true;
-      r.pending.assign(1, '\x1b');
-      return;
-    case 7:
-      m.Bell();
-      return;
-    case 13:
-      r.cursor = static_cast<int16_t>(r.cursor - r.cursor % r.width);
-      return;
-    case 10:
-      r.cursor = static_cast<int16_t>(r.cursor + r.width);
-      break;
-    default:
-      m.screen().cells()[r.cursor] =
-          Cell{byte, static_cast<uint8_t>(r.background * 16 + r.foreground)};
-      ++r.cursor;
-      break;
-  }
-  if (r.cursor >= (r.last_row + 1) * r.width) Scroll(m, r);
+  r.pending_size = 0;
 }
 
 }  // namespace
 
-void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) {
-  for (const char c : ch) PutByte(machine, renderer, static_cast<uint8_t>(c));
+void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
+  if (ch.empty()) return;
+  // Set-up happens at the start of a call; nothing later in the call can
+  // change the screen size it takes.
+  if (r.width < 40) SetUp(r);
+  Cell* const cells = m.screen().cells().data();
+  const int end = (r.last_row + 1) * r.width;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
+  const size_t n = ch.size();
+  size_t i = 0;
+  while (i < n) {
+    if (r.in_sequence) {
+      if (!r.quoted && r.pending_size >= 2) {
+        // Parameters: everything up to a quote or a command letter joins
+        // the sequence as it stands.
+        char* kept = r.pending_bytes.data() + r.pending_size;
+        char* const full = r.pending_bytes.data() + AnsiRenderer::kMaxPending;
+        while (i < n && !kEndsParameters[bytes[i]]) {
+          if (kept != full) *kept++ = ch[i];
+          ++i;
+        }
+        r.pending_size = static_cast<uint16_t>(kept - r.pending_bytes.data());
+        if (i == n) break;
+      }
+      SequenceByte(m, r, bytes[i++]);
+      continue;
+    }
+    // A run of visible characters goes straight into the cells.
+    const auto attr = static_cast<uint8_t>(r.background * 16 + r.foreground);
+    int cursor = r.cursor;
+    for (;;) {
+      // Never past the bottom-right cell within one stretch, so the inner
+      // loop needs no scroll check.
+      const size_t limit = std::min(n, i + static_cast<size_t>(end - cursor));
+      Cell* cell = cells + cursor;
+      const size_t from = i;
+      while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
+      cursor += static_cast<int>(i - from);
+      if (cursor < end) break;
+      r.cursor = static_cast<int16_t>(cursor);
+      Scroll(m, r);
+      cursor = r.cursor;
+    }
+    r.cursor = static_cast<int16_t>(cursor);
+    if (i == n) break;
+    switch (bytes[i++]) {
+      case 27:
+        r.in_sequence = true;
+        r.pending_bytes[0] = '\x1b';
+        r.pending_size = 1;
+        break;
+      case 7:
+        m.Bell();
+        break;
+      case 13:
+        r.cursor = static_cast<int16_t>(r.cursor - r.cursor % r.width);
+        break;
+      default:  // 10: down one row, same column
+        r.cursor = static_cast<int16_t>(r.cursor + r.width);
+        if (r.cursor >= end) Scroll(m, r);
+        break;
+    }
+  }
 }
 
 }  // namespace zyr

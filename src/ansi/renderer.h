@@ -2,6 +2,7 @@
 // cells, one byte per call.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,9 +33,11 @@ struct AnsiRenderer {
   int background = 0;  // bits 0-2 the PC colour, bit 3 blink
   bool in_sequence = false;
   bool quoted = false;  // inside a double-quoted string of a sequence
-  // In a sequence: the ESC that began it and every byte kept since. Its
-  // storage is kept from one sequence to the next.
-  std::string pending;
+  // In a sequence: the ESC that began it and every byte kept since, in a
+  // fixed buffer so that no byte ever allocates.
+  std::array<char, kMaxPending> pending_bytes;  // only the first pending_size count
+  uint16_t pending_size = 0;
+  std::string_view pending() const { return {pending_bytes.data(), pending_size}; }
   // The screen size the renderer takes at its set-up, which the logo screen
   // sets. Set-up keeps them within the text screen's 80 x 25.
   int16_t screen_columns = 80;

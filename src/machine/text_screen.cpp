@@ -21,11 +21,6 @@ void TextScreen::Clear() {
   pending_wrap_ = false;
 }
 
-void TextScreen::SetColors(std::optional<int> foreground, std::optional<int> background) {
-  if (foreground) foreground_ = *foreground & 15;
-  if (background) background_ = *background & 15;
-}
-
 void TextScreen::MoveCursor(std::optional<int> row, std::optional<int> column) {
   const int r = row.value_or(row_);
   const int c = column.value_or(pending_wrap_ ? kColumns : column_);

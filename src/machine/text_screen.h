@@ -29,7 +29,10 @@ class TextScreen {
 
   // Foreground 0-15 and background 0-15; either may be left out. What the
   // console prints and clears itself uses the background mod 8.
-  void SetColors(std::optional<int> foreground, std::optional<int> background);
+  void SetColors(std::optional<int> foreground, std::optional<int> background) {
+    if (foreground) foreground_ = *foreground & 15;
+    if (background) background_ = *background & 15;
+  }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   // The attribute of what the console prints: no blink bit.

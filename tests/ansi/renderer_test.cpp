@@ -222,7 +222,7 @@ TEST(AnsiRenderer, OnlyTheCommandLettersEndASequence) {
   Rig letters;
   letters.Feed("\x1b[3F\x1b");  // F is not a command letter, nor is ESC
   EXPECT_TRUE(letters.r.in_sequence);
-  EXPECT_EQ(letters.r.pending, "\x1b[3F\x1b");
+  EXPECT_EQ(letters.r.pending(), "\x1b[3F\x1b");
 }
 
 TEST(AnsiRenderer, KeyAssignmentSkipsItsQuotedTextAndDoesNothing) {
@@ -235,7 +235,7 @@ TEST(AnsiRenderer, KeyAssignmentSkipsItsQuotedTextAndDoesNothing) {
   Rig open;
   open.Feed("\x1b[1;\"31m");
   EXPECT_TRUE(open.r.quoted);
-  EXPECT_EQ(open.r.pending, "\x1b[1;");
+  EXPECT_EQ(open.r.pending(), "\x1b[1;");
 }
 
 TEST(AnsiRenderer, CharacterAtTheBottomRightScrollsAllRowsUp) {
@@ -315,7 +315,7 @@ TEST(AnsiRenderer, ASequenceThatNeverEndsKeepsMemoryBounded) {
   rig.Feed("\x1b[5;");
   rig.Feed(noise);
   EXPECT_TRUE(rig.r.in_sequence);
-  EXPECT_EQ(rig.r.pending.size(), AnsiRenderer::kMaxPending);
+  EXPECT_EQ(rig.r.pending().size(), AnsiRenderer::kMaxPending);
   EXPECT_EQ(rig.at(1, 1), (Cell{' ', 0x07}));
   // A command letter still ends it and acts on what was kept; the bytes
   // after it are drawn as usual.
