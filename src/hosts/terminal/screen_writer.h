@@ -58,6 +58,8 @@ class ScreenWriter {
   // The terminal's content is unknown (a resize, a return from a suspend,
   // graphics drawn over it): the next frame clears and writes everything.
   void Invalidate() { valid_ = false; }
+  // Something else moved the terminal's cursor (a picture was drawn).
+  void ForgetCursor() { row_ = column_ = -1; }
 
   // Appends to `out` what brings the terminal to `grid`, then puts its
   // cursor at `cursor` (1-based row and column of the screen; column 81 is
