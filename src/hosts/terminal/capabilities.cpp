@@ -68,8 +68,8 @@ ColorMode ChooseColors(const std::string& forced, const Environment& env,
   const std::string colorterm = env("COLORTERM");
   const std::string term = env("TERM");
   if (colorterm == "truecolor" || colorterm == "24bit" || answers.truecolor ||
-      Contains(term, "direct") || term == "xterm-kitty" || term == "alacritty" ||
-      term == "foot" || term == "wezterm" || term == "xterm-ghostty") {
+      Contains(term, "direct") || term == "xterm-kitty" || term == "alacritty" || term == "foot" ||
+      term == "wezterm" || term == "xterm-ghostty") {
     return ColorMode::kTrueColor;
   }
   if (Contains(term, "256")) return ColorMode::k256;

@@ -208,21 +208,31 @@ void TerminalHost::PresentNotice(std::string& out) {
   if (shown_graphics_ && graphics_ == GraphicsMode::kKitty) out += KittyDeleteImage();
   shown_graphics_ = false;
   out += "\x1b[0m\x1b[2J\x1b[?25l";
-  const std::vector<std::string> words = {
-      "This", "program", "needs", "a", "terminal", "of", "80", "columns", "and", "25", "rows;",
-      "this", "one", "has", std::to_string(size_.columns), "and", std::to_string(size_.rows) + ".",
-      "Please", "make", "the", "window", "larger."};
-  std::vector<std::string> lines(1);
+  const std::string sentences[] = {"This program needs a terminal of 80 columns and 25 rows.",
+                                   "This one has " + std::to_string(size_.columns) +
+                                       " columns and " + std::to_string(size_.rows) + " rows.",
+                                   "Please make the window larger."};
+  // Each sentence on lines of its own, broken between words to fit.
+  std::vector<std::string> lines;
   const size_t width = static_cast<size_t>(std::max(size_.columns, 10));
-  for (const std::string& w : words) {
-    if (!lines.back().empty() && lines.back().size() + 1 + w.size() > width) lines.emplace_back();
-    if (!lines.back().empty()) lines.back() += ' ';
-    lines.back() += w;
+  for (const std::string& sentence : sentences) {
+    lines.emplace_back();
+    size_t at = 0;
+    while (at < sentence.size()) {
+      size_t end = sentence.find(' ', at);
+      if (end == std::string::npos) end = sentence.size();
+      const std::string word = sentence.substr(at, end - at);
+      if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) {
+        lines.emplace_back();
+      }
+      if (!lines.back().empty()) lines.back() += ' ';
+      lines.back() += word;
+      at = end + 1;
+    }
   }
   const int top = std::max(0, (size_.rows - static_cast<int>(lines.size())) / 2);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int column =
-        std::max(0, (size_.columns - static_cast<int>(lines[i].size())) / 2);
+    const int column = std::max(0, (size_.columns - static_cast<int>(lines[i].size())) / 2);
     out += "\x1b[" + std::to_string(top + static_cast<int>(i) + 1) + ";" +
            std::to_string(column + 1) + "H" + lines[i].substr(0, width);
   }

@@ -43,8 +43,8 @@ constexpr const char* kLeave =
 
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kAllSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT,
-                               SIGTSTP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE,   SIGILL};
+constexpr int kAllSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH, SIGCONT,
+                               SIGTSTP, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,   SIGILL};
 struct sigaction g_previous[sizeof(kAllSignals) / sizeof(kAllSignals[0])];
 
 void Wake() {
@@ -165,11 +165,11 @@ bool TerminalSession::Open(std::string& error) {
     const int sig = kAllSignals[i];
     bool crash = false;
     for (const int c : kCrashSignals) crash |= c == sig;
-    void (*handler)(int) = crash                ? OnCrash
-                           : sig == SIGWINCH    ? OnResize
-                           : sig == SIGCONT     ? OnContinue
-                           : sig == SIGTSTP     ? OnSuspend
-                                                : OnTermination;
+    void (*handler)(int) = crash             ? OnCrash
+                           : sig == SIGWINCH ? OnResize
+                           : sig == SIGCONT  ? OnContinue
+                           : sig == SIGTSTP  ? OnSuspend
+                                             : OnTermination;
     const int flags = crash ? SA_RESETHAND | SA_NODEFER : SA_RESTART;
     Install(sig, handler, flags, &g_previous[i]);
   }
