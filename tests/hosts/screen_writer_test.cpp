@@ -64,8 +64,17 @@ TEST(ScreenWriter, TerminalShowsEveryFrameExactly) {
       DisplayGrid grid;
       for (int frame = 0; frame < 40; ++frame) {
         // Sparse changes, whole rows, blank runs and a blinking cell or two.
-        const int kind = frame % 4;
-        const int n = kind == 0 ? 3 : kind == 1 ? 200 : 40;
+        const int kind = frame % 5;
+        if (kind == 4) {
+          // The console scrolls, with new text at the foot.
+          s.MoveCursor(24, 1);
+          s.SetColors(static_cast<int>(rng() % 16), static_cast<int>(rng() % 8));
+          for (int k = 0; k <= frame % 3; ++k) {
+            s.LineEnd();
+            s.PrintText("line " + std::to_string(frame));
+          }
+        }
+        const int n = kind == 0 ? 3 : kind == 1 ? 200 : kind == 4 ? 0 : 40;
         for (int k = 0; k < n; ++k) {
           const int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
           const uint8_t ch = kind == 2 ? ' ' : static_cast<uint8_t>(rng() % 256);
@@ -161,6 +170,20 @@ TEST(ScreenWriter, WritesOnlyWhatChanged) {
   s.PrintText(std::string(80, ' '));
   s.MoveCursor(1, 1);
   EXPECT_EQ(render(), "\r\x1b[K") << "a run of blanks is erased";
+
+  // A scroll of the console is a scroll of the terminal's rows 1-24.
+  for (int r = 1; r <= 24; ++r) {
+    s.MoveCursor(r, 1);
+    s.PrintText("row " + std::to_string(r) + " of the questionnaire");
+  }
+  s.SetColors(7, 0);
+  render();
+  s.MoveCursor(24, 1);
+  s.LineEnd();
+  s.PrintText("new");
+  const std::string scrolled = render();
+  EXPECT_LT(scrolled.size(), 64u) << scrolled;
+  EXPECT_NE(scrolled.find("\x1b[1;24r"), std::string::npos) << scrolled;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class VtModel {
   int row() const { return row_; }
   int column() const { return column_; }
   bool cursor_visible() const { return cursor_visible_; }
+  int scrolls() const { return scrolls_; }
 
   void Write(std::string_view s) {
     size_t i = 0;
@@ -38,8 +39,22 @@ class VtModel {
         column_ = 0;
         ++i;
       } else if (b == '\n') {
-        if (row_ + 1 >= rows_) throw std::runtime_error("LF on the last row would scroll");
-        ++row_;
+        if (row_ == bottom_) {
+          // The scrolling region moves up; a blank line in the current
+          // background comes in at its foot.
+          for (int r = top_; r < bottom_; ++r) {
+            for (int c = 0; c < columns_; ++c) {
+              cells_[static_cast<size_t>(r * columns_ + c)] =
+                  cells_[static_cast<size_t>((r + 1) * columns_ + c)];
+            }
+          }
+          for (int c = 0; c < columns_; ++c) Blank(bottom_, c);
+          ++scrolls_;
+        } else if (row_ + 1 >= rows_) {
+          throw std::runtime_error("LF on the last row would scroll");
+        } else {
+          ++row_;
+        }
         ++i;
       } else if (b < 0x20) {
         throw std::runtime_error("unexpected control byte " + std::to_string(b));
@@ -115,6 +130,11 @@ class VtModel {
       case 'm':
         Sgr(params);
         break;
+      case 'r':
+        top_ = p(0, 1) - 1;
+        bottom_ = p(1, rows_) - 1;
+        row_ = column_ = 0;
+        break;
       default:
         throw std::runtime_error(std::string("unexpected CSI final ") + f);
     }
@@ -152,6 +172,8 @@ class VtModel {
   int rows_, columns_;
   std::vector<VtCell> cells_;
   int row_ = 0, column_ = 0;
+  int top_ = 0, bottom_ = rows_ - 1;  // the scrolling region
+  int scrolls_ = 0;
   bool cursor_visible_ = true;
   std::string fg_ = "default", bg_ = "default";
 };

@@ -34,12 +34,22 @@ class SixelEncoder {
   void Encode(const Vga& vga, int width_px, int height_px, std::string& out);
 
  private:
-  struct Run {
-    int x;
-    uint8_t bits;
+  // The pixels of one column of a band: up to six colours, each with the
+  // rows it covers.
+  struct Column {
+    int count = 0;
+    uint8_t colour[6];
+    uint8_t bits[6];
+    void Take(int i) {
+      --count;
+      colour[i] = colour[count];
+      bits[i] = bits[count];
+    }
   };
+  static void Repeat(std::string& out, int count, char ch);
   std::vector<int> source_x_, source_y_;
-  std::vector<std::vector<Run>> by_colour_ = std::vector<std::vector<Run>>(256);
+  std::vector<Column> columns_;
+  std::vector<int> used_;  // the band's columns with pixels, left to right
 };
 
 // Braille: each cell of the 80x25 screen shows 4x8 pixels as 2x4 dots, a

@@ -191,6 +191,50 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
   column_ = column;
 }
 
+void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
+  // When rows 1-24 moved up (the console scrolled), the terminal scrolls
+  // them too, in a scrolling region that leaves row 25 alone.
+  constexpr int kArea = TextScreen::kScrollRows;
+  auto same_row = [&](int new_row, int old_row) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (Normal(grid[static_cast<size_t>(new_row * kScreenColumns + c)]) !=
+          shown_[static_cast<size_t>(old_row * kScreenColumns + c)]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  int kept = 0;
+  for (int r = 0; r < kArea; ++r) kept += same_row(r, r);
+  int best = 0, best_rows = kept + 3;  // scrolling costs about three rows' worth
+  for (int k = 1; k <= 3; ++k) {
+    int rows = 0;
+    for (int r = 0; r + k < kArea; ++r) rows += same_row(r, r + k);
+    if (rows > best_rows) {
+      best = k;
+      best_rows = rows;
+    }
+  }
+  if (best == 0) return;
+  // The line that comes in takes the background set; make it the one the
+  // new bottom row ends in.
+  const TermColor bg = Normal(grid[static_cast<size_t>(kArea * kScreenColumns - 1)]).bg;
+  SetColors(std::nullopt, bg, out);
+  out +=
+      "\x1b[" + std::to_string(origin_row_ + 1) + ";" + std::to_string(origin_row_ + kArea) + "r";
+  AbsoluteMove(kArea - 1, 0, out);
+  out.append(static_cast<size_t>(best), '\n');
+  out += "\x1b[r";
+  row_ = column_ = -1;  // setting the region moved the cursor home
+  for (int r = 0; r < kArea; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      shown_[static_cast<size_t>(r * kScreenColumns + c)] =
+          r + best < kArea ? shown_[static_cast<size_t>((r + best) * kScreenColumns + c)]
+                           : DisplayCell{' ', bg, bg};
+    }
+  }
+}
+
 void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor, std::string& out) {
   const DisplayCell black = Normal(
       DisplayCell{' ', ToTermColor(mode_, kTextColors[0]), ToTermColor(mode_, kTextColors[0])});
@@ -206,6 +250,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     cursor_visible_ = -1;
     valid_ = true;
   }
+  Scroll(grid, out);
   for (int r = 0; r < kScreenRows; ++r) {
     int c = 0;
     while (c < kScreenColumns) {

@@ -70,6 +70,7 @@ class ScreenWriter {
   void Render(const DisplayGrid& grid, std::optional<Cursor> cursor, std::string& out);
 
  private:
+  void Scroll(const DisplayGrid& grid, std::string& out);
   void MoveTo(int row, int column, const DisplayGrid& grid, std::string& out);
   void SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out);
   void AppendColor(TermColor color, bool background, std::string& out) const;
