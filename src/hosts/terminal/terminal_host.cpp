@@ -92,8 +92,11 @@ class TerminalHost : public Host {
 };
 
 bool TerminalHost::Start(std::string& error) {
+  if (Env("TERM") == "dumb") {
+    error = "needs a terminal that can move its cursor (TERM is \"dumb\")";
+    return false;
+  }
   if (!session_.Open(error)) return false;
-  const std::string term = Env("TERM");
   session_.Enter();
   try {
     Detect();
