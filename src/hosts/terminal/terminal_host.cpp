@@ -181,6 +181,8 @@ void TerminalHost::Pump(Machine* machine, int64_t timeout_ms) {
   if (ready < 0 && errno != EINTR) {
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
   }
+  // The handlers' flags stay set for CheckSignals; the pipe only wakes.
+  if (ready > 0 && (fds[1].revents & POLLIN)) session_.DrainWake();
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     char buffer[4096];
     const ssize_t n = ::read(session_.input_fd(), buffer, sizeof(buffer));
