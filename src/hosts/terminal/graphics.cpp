@@ -152,7 +152,14 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
     if (!used[i] || dark[i]) continue;
     const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
     auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
-    out += "#" + std::to_string(i) + ";2;" + pct(c.r) + ";" + pct(c.g) + ";" + pct(c.b);
+    out += '#';
+    out += std::to_string(i);
+    out += ";2;";
+    out += pct(c.r);
+    out += ';';
+    out += pct(c.g);
+    out += ';';
+    out += pct(c.b);
   }
   // Each band of six rows is drawn in sweeps from left to right, changing
   // colour on the way; a column with pixels of several colours needs one
