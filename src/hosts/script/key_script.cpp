@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machine/cp437.h"
+#include "machine/key_names.h"
 #include "machine/keyboard.h"
 
 namespace zyr {
@@ -28,84 +29,24 @@ std::optional<long> ParseNumber(std::string_view text) {
   return value;
 }
 
-struct Named {
-  const char* name;
-  int plain;  // scan code of the key alone, or -1 for a plain byte in `byte`
-  int byte;
-  int shift, ctrl, alt;  // scan codes with a modifier, 0 where the PC has none
-};
-
-// Extended keys and the scan codes the PC gives them with each modifier.
-// Shift with a cursor key gives the key's own code.
-constexpr Named kKeys[] = {
-    {"up", 72, 0, 72, 141, 152},     {"down", 80, 0, 80, 145, 160},
-    {"left", 75, 0, 75, 115, 155},   {"right", 77, 0, 77, 116, 157},
-    {"home", 71, 0, 71, 119, 151},   {"end", 79, 0, 79, 117, 159},
-    {"pgup", 73, 0, 73, 132, 153},   {"pgdn", 81, 0, 81, 118, 161},
-    {"pageup", 73, 0, 73, 132, 153}, {"pagedown", 81, 0, 81, 118, 161},
-    {"ins", 82, 0, 82, 146, 162},    {"insert", 82, 0, 82, 146, 162},
-    {"del", 83, 0, 83, 147, 163},    {"delete", 83, 0, 83, 147, 163},
-    {"f11", 133, 0, 135, 137, 139},  {"f12", 134, 0, 136, 138, 140},
-    {"enter", -1, 13, 0, 0, 0},      {"esc", -1, 27, 0, 0, 0},
-    {"escape", -1, 27, 0, 0, 0},     {"backspace", -1, 8, 0, 0, 0},
-    {"bs", -1, 8, 0, 0, 0},          {"tab", -1, 9, 15, 148, 165},
-    {"space", -1, 32, 0, 0, 57},
-};
-
-// A script is for people to write; a hundred thousand keys is far past any run, and
-// the bound keeps a mistyped repeat count from eating the memory.
+// A script is for people to write; a hundred thousand keys is far past any
+// run, and the bound keeps a mistyped repeat count from eating the memory.
 constexpr size_t kMaxItems = 100'000;
 
 }  // namespace
 
 std::optional<std::string> NamedKey(std::string_view full_name) {
   std::string name = Lower(full_name);
-  enum { kNone, kShift, kCtrl, kAlt } modifier = kNone;
+  int modifiers = 0;
   for (const auto& [prefix, mod] :
-       {std::pair{"shift+", kShift}, std::pair{"ctrl+", kCtrl}, std::pair{"alt+", kAlt}}) {
+       {std::pair{"shift+", kModShift}, std::pair{"ctrl+", kModCtrl}, std::pair{"alt+", kModAlt}}) {
     if (name.rfind(prefix, 0) == 0) {
-      modifier = mod;
+      modifiers = mod;
       name.erase(0, std::string_view(prefix).size());
       break;
     }
   }
-  // F1-F10 follow a pattern of their own.
-  if (name.size() >= 2 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1]))) {
-    const auto n = ParseNumber(std::string_view(name).substr(1));
-    if (n && *n >= 1 && *n <= 10) {
-      const int base = modifier == kNone    ? scan::kF1
-                       : modifier == kShift ? scan::kShiftF1
-                       : modifier == kCtrl  ? scan::kCtrlF1
-                                            : scan::kAltF1;
-      return ExtendedKey(base + static_cast<int>(*n) - 1);
-    }
-  }
-  for (const Named& k : kKeys) {
-    if (name != k.name) continue;
-    if (modifier == kNone) {
-      return k.plain >= 0 ? ExtendedKey(k.plain) : std::string(1, static_cast<char>(k.byte));
-    }
-    if (k.plain >= 0 && modifier == kShift) return ExtendedKey(k.shift);
-    if (k.plain >= 0 && modifier == kCtrl) return ExtendedKey(k.ctrl);
-    if (k.plain >= 0 && modifier == kAlt) return ExtendedKey(k.alt);
-    // Plain keys with modifiers that the PC distinguishes.
-    if (name == "tab" && modifier == kShift) return ExtendedKey(k.shift);
-    if (name == "enter" && modifier == kCtrl) return std::string(1, '\n');
-    if (name == "backspace" && modifier == kCtrl) return std::string(1, '\x7F');
-    if ((name == "backspace" || name == "bs") && modifier == kAlt) return ExtendedKey(14);
-    if (name == "space" && modifier == kShift) return std::string(1, ' ');
-    return std::nullopt;
-  }
-  if (name == "prtsc" && modifier == kCtrl) return ExtendedKey(scan::kCtrlPrtSc);
-  if (name.size() == 1) {
-    const char c = name[0];
-    if (modifier == kCtrl && c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 96));
-    if (modifier == kAlt) {
-      if (const int code = AltLetterScanCode(c)) return ExtendedKey(code);
-      if (const int code = AltDigitScanCode(c)) return ExtendedKey(code);
-    }
-  }
-  return std::nullopt;
+  return DosKeyFor(name, modifiers);
 }
 
 bool IsSnapshotName(std::string_view name) {

@@ -1,4 +1,9 @@
 // The terminal front end, the default host.
+//
+// Layers, each in a file of its own: terminal_session (modes, signals),
+// capabilities (what the terminal can show), key_decoder (bytes to DOS
+// keys), screen_writer (cells to bytes), graphics (the framebuffer as
+// kitty, sixel or braille). This file ties them to the Host interface.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,305 @@
+#include "hosts/terminal/graphics.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+#include "machine/vga.h"
+
+namespace zyr {
+namespace {
+
+constexpr int kW = Vga::kWidth;
+constexpr int kH = Vga::kHeight;
+// Starfield frames are mostly runs of black between single pixels: run
+// length matching finds those runs at a fraction of the cost of a full
+// search, and packs them smaller than it (2.0 KB against 2.5 KB a frame).
+constexpr int kZlibLevel = 6;
+constexpr int kZlibStrategy = Z_RLE;
+
+void AppendBase64(std::string& out, const uint8_t* data, size_t size) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  size_t i = 0;
+  for (; i + 2 < size; i += 3) {
+    const uint32_t v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < size) {
+    const uint32_t v = (data[i] << 16) | (i + 1 < size ? data[i + 1] << 8 : 0);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < size ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
+  z_stream z{};
+  deflateInit2(&z, kZlibLevel, Z_DEFLATED, 15, 8, kZlibStrategy);
+  std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(raw.size())));
+  z.next_in = const_cast<Bytef*>(raw.data());
+  z.avail_in = static_cast<uInt>(raw.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  return packed;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  PutBigEndian(png, static_cast<uint32_t>(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
+  PutBigEndian(png, static_cast<uint32_t>(crc));
+}
+
+// Sends a payload in chunks of 4096 base64 characters, as kitty wants.
+void KittyTransmit(const std::string& keys, const std::vector<uint8_t>& payload, std::string& out) {
+  std::string data;
+  AppendBase64(data, payload.data(), payload.size());
+  constexpr size_t kChunk = 4096;
+  for (size_t at = 0; at < data.size() || at == 0; at += kChunk) {
+    const bool last = at + kChunk >= data.size();
+    out += "\x1b_G";
+    if (at == 0) {
+      out += keys;
+      out += ',';
+    }
+    out += last ? "m=0;" : "m=1;";
+    out.append(data, at, kChunk);
+    out += "\x1b\\";
+    if (data.empty()) break;
+  }
+}
+
+std::string KittyKeys(const char* format, int columns, int rows) {
+  return std::string("a=T,q=2,C=1,") + format + ",i=" + std::to_string(kKittyImageId) +
+         ",p=1,c=" + std::to_string(columns) + ",r=" + std::to_string(rows);
+}
+
+}  // namespace
+
+void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out) {
+  // Only the palette entries up to the highest one used go into PLTE.
+  const auto& pixels = vga.pixels();
+  const uint8_t top = *std::max_element(pixels.begin(), pixels.end());
+  std::vector<uint8_t> raw;
+  raw.reserve(static_cast<size_t>((kW + 1) * kH));
+  for (int y = 0; y < kH; ++y) {
+    raw.push_back(0);  // filter: none
+    raw.insert(raw.end(), pixels.begin() + y * kW, pixels.begin() + (y + 1) * kW);
+  }
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  PutBigEndian(header, kW);
+  PutBigEndian(header, kH);
+  header.insert(header.end(), {8, 3, 0, 0, 0});  // 8-bit indexed colour
+  PngChunk(png, "IHDR", header);
+  std::vector<uint8_t> palette;
+  for (int i = 0; i <= top; ++i) {
+    const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
+    palette.insert(palette.end(), {c.r, c.g, c.b});
+  }
+  PngChunk(png, "PLTE", palette);
+  PngChunk(png, "IDAT", Deflate(raw));
+  PngChunk(png, "IEND", {});
+  KittyTransmit(KittyKeys("f=100", columns, rows), png, out);
+}
+
+void EncodeKittyRgbFrame(const Vga& vga, int columns, int rows, std::string& out) {
+  std::array<Rgb, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = vga.DisplayColour(static_cast<uint8_t>(i));
+  std::vector<uint8_t> raw;
+  raw.reserve(static_cast<size_t>(kW * kH * 3));
+  for (const uint8_t p : vga.pixels())
+    raw.insert(raw.end(), {colours[p].r, colours[p].g, colours[p].b});
+  KittyTransmit(KittyKeys("f=24,s=320,v=200,o=z", columns, rows), Deflate(raw), out);
+}
+
+std::string KittyDeleteImage() {
+  return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(kKittyImageId) + "\x1b\\";
+}
+
+void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::string& out) {
+  width_px = std::max(width_px, 1);
+  height_px = std::max(height_px, 1);
+  source_x_.resize(static_cast<size_t>(width_px));
+  source_y_.resize(static_cast<size_t>(height_px));
+  for (int x = 0; x < width_px; ++x) source_x_[static_cast<size_t>(x)] = x * kW / width_px;
+  for (int y = 0; y < height_px; ++y) source_y_[static_cast<size_t>(y)] = y * kH / height_px;
+
+  // Colours shown as black need no register: the background fill is black.
+  std::array<bool, 256> dark{};
+  std::array<bool, 256> used{};
+  for (int i = 0; i < 256; ++i) dark[i] = vga.DisplayColour(static_cast<uint8_t>(i)) == Rgb{};
+  for (const uint8_t p : vga.pixels()) used[p] = true;
+
+  out += "\x1bP0;0;0q\"1;1;" + std::to_string(width_px) + ";" + std::to_string(height_px);
+  out += "#0;2;0;0;0";
+  for (int i = 1; i < 256; ++i) {
+    if (!used[i] || dark[i]) continue;
+    const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
+    auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
+    out += '#';
+    out += std::to_string(i);
+    out += ";2;";
+    out += pct(c.r);
+    out += ';';
+    out += pct(c.g);
+    out += ';';
+    out += pct(c.b);
+  }
+  // Each band of six rows is drawn in sweeps from left to right, changing
+  // colour on the way; a column with pixels of several colours needs one
+  // sweep more for each. Far cheaper than a pass per colour for a field of
+  // single pixels in many greys.
+  const auto& pixels = vga.pixels();
+  columns_.resize(static_cast<size_t>(width_px));
+  for (int y0 = 0; y0 < height_px; y0 += 6) {
+    used_.clear();
+    const int band = std::min(6, height_px - y0);
+    const uint8_t* rows[6];
+    for (int k = 0; k < band; ++k) {
+      rows[k] = pixels.data() + source_y_[static_cast<size_t>(y0 + k)] * kW;
+    }
+    for (int x = 0; x < width_px; ++x) {
+      Column& col = columns_[static_cast<size_t>(x)];
+      col.count = 0;
+      const int sx = source_x_[static_cast<size_t>(x)];
+      for (int k = 0; k < band; ++k) {
+        const uint8_t c = rows[k][sx];
+        if (dark[c]) continue;
+        int i = 0;
+        while (i < col.count && col.colour[i] != c) ++i;
+        if (i == col.count) {
+          col.colour[i] = c;
+          col.bits[i] = 0;
+          ++col.count;
+        }
+        col.bits[i] |= static_cast<uint8_t>(1 << k);
+      }
+      if (col.count > 0) used_.push_back(x);
+    }
+    int current = -1;
+    bool first = true;
+    size_t left = 0;
+    for (const int x : used_) left += columns_[static_cast<size_t>(x)].count;
+    while (left > 0) {
+      if (!first) out += '$';
+      first = false;
+      int at = 0;  // where the sweep stands
+      for (size_t u = 0; u < used_.size(); ++u) {
+        const int x = used_[u];
+        if (x < at) continue;
+        Column& col = columns_[static_cast<size_t>(x)];
+        if (col.count == 0) continue;
+        // The current colour if the column has it, so as not to switch.
+        int pick = 0;
+        for (int i = 0; i < col.count; ++i) {
+          if (col.colour[i] == current) pick = i;
+        }
+        const uint8_t colour = col.colour[pick], bits = col.bits[pick];
+        col.Take(pick);
+        --left;
+        int run = 1;
+        // The same colour and pattern in the next columns makes a run.
+        for (size_t v = u + 1; v < used_.size() && used_[v] == x + run; ++v) {
+          Column& next = columns_[static_cast<size_t>(used_[v])];
+          int match = -1;
+          for (int i = 0; i < next.count; ++i) {
+            if (next.colour[i] == colour && next.bits[i] == bits) match = i;
+          }
+          if (match < 0) break;
+          next.Take(match);
+          --left;
+          ++run;
+        }
+        if (colour != current) {
+          out += '#';
+          out += std::to_string(colour);
+          current = colour;
+        }
+        Repeat(out, x - at, '?');
+        Repeat(out, run, static_cast<char>('?' + bits));
+        at = x + run;
+      }
+    }
+    if (y0 + 6 < height_px) out += '-';
+  }
+  out += "\x1b\\";
+}
+
+void SixelEncoder::Repeat(std::string& out, int count, char ch) {
+  if (count > 3) {
+    out += '!';
+    out += std::to_string(count);
+    out += ch;
+  } else {
+    out.append(static_cast<size_t>(count), ch);
+  }
+}
+
+void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid) {
+  // The brightness of each palette entry, and the colour a cell shows for
+  // it: at least a third of full brightness, on the 256-colour steps so
+  // that neighbouring cells share their colour changes.
+  std::array<int, 256> brightness{};
+  std::array<TermColor, 256> shown{};
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
+    brightness[i] = c == Rgb{} ? -1 : c.r * 3 + c.g * 6 + c.b;
+    auto raise = [](uint8_t v) { return static_cast<uint8_t>(0x55 + v * (0xFF - 0x55) / 0xFF); };
+    const int step = Nearest256(Rgb{raise(c.r), raise(c.g), raise(c.b)});
+    Rgb stepped;
+    if (step >= 232) {
+      const auto g = static_cast<uint8_t>(8 + 10 * (step - 232));
+      stepped = Rgb{g, g, g};
+    } else {
+      static constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+      const int s = step - 16;
+      stepped = Rgb{kLevels[s / 36], kLevels[(s / 6) % 6], kLevels[s % 6]};
+    }
+    shown[i] = ToTermColor(mode, stepped);
+  }
+  const TermColor black = ToTermColor(mode, Rgb{});
+  // Dot bits of the braille pattern for dot column dx (0-1), row dy (0-3).
+  static constexpr uint8_t kDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  const auto& pixels = vga.pixels();
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      uint8_t bits = 0;
+      int best = -1;
+      uint8_t best_colour = 0;
+      for (int py = 0; py < 8; ++py) {
+        const uint8_t* line = pixels.data() + (row * 8 + py) * kW + column * 4;
+        for (int px = 0; px < 4; ++px) {
+          const uint8_t c = line[px];
+          if (brightness[c] < 0) continue;
+          bits |= kDot[py / 2][px / 2];
+          if (brightness[c] > best) {
+            best = brightness[c];
+            best_colour = c;
+          }
+        }
+      }
+      DisplayCell& cell = grid[static_cast<size_t>(row * kScreenColumns + column)];
+      cell = bits == 0
+                 ? DisplayCell{' ', black, black}
+                 : DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
+    }
+  }
+}
+
+}  // namespace zyr

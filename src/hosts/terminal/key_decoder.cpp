@@ -1,0 +1,521 @@
+#include "hosts/terminal/key_decoder.h"
+
+#include <array>
+
+#include "machine/cp437.h"
+#include "machine/key_names.h"
+#include "machine/keyboard.h"
+
+namespace zyr {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// Longer unfinished sequences are garbage, not a key.
+constexpr size_t kMaxPending = 64 * 1024;
+
+// The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+int Modifiers(int parameter) {
+  if (parameter < 2) return 0;
+  const int bits = parameter - 1;
+  int mods = 0;
+  if (bits & 1) mods |= kModShift;
+  if (bits & (2 | 8)) mods |= kModAlt;
+  if (bits & 4) mods |= kModCtrl;
+  return mods;
+}
+
+// Length of the UTF-8 sequence a lead byte starts, or 0 for a stray byte.
+size_t Utf8Length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Decodes one complete UTF-8 sequence, or returns U+FFFD when it is broken.
+char32_t DecodeUtf8(std::string_view s) {
+  const auto lead = static_cast<uint8_t>(s[0]);
+  char32_t code = s.size() == 2 ? lead & 0x1F : s.size() == 3 ? lead & 0x0F : lead & 0x07;
+  for (size_t i = 1; i < s.size(); ++i) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0xFFFD;
+    code = (code << 6) | (b & 0x3F);
+  }
+  return code;
+}
+
+// The VT220 and rxvt "~" codes.
+std::string_view TildeKey(int code) {
+  switch (code) {
+    case 1:
+    case 7:
+      return "home";
+    case 2:
+      return "ins";
+    case 3:
+      return "del";
+    case 4:
+    case 8:
+      return "end";
+    case 5:
+      return "pgup";
+    case 6:
+      return "pgdn";
+    case 11:
+      return "f1";
+    case 12:
+      return "f2";
+    case 13:
+      return "f3";
+    case 14:
+      return "f4";
+    case 15:
+      return "f5";
+    case 17:
+      return "f6";
+    case 18:
+      return "f7";
+    case 19:
+      return "f8";
+    case 20:
+      return "f9";
+    case 21:
+      return "f10";
+    case 23:
+      return "f11";
+    case 24:
+      return "f12";
+    default:
+      return {};
+  }
+}
+
+// rxvt and the VT220 send Shift+F3 to Shift+F10 as F13 to F20.
+std::string_view ShiftedTildeKey(int code) {
+  switch (code) {
+    case 25:
+      return "f3";
+    case 26:
+      return "f4";
+    case 28:
+      return "f5";
+    case 29:
+      return "f6";
+    case 31:
+      return "f7";
+    case 32:
+      return "f8";
+    case 33:
+      return "f9";
+    case 34:
+      return "f10";
+    default:
+      return {};
+  }
+}
+
+std::string_view LetterKey(char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return "up";
+    case 'B':
+      return "down";
+    case 'C':
+      return "right";
+    case 'D':
+      return "left";
+    case 'H':
+      return "home";
+    case 'F':
+      return "end";
+    case 'P':
+      return "f1";
+    case 'Q':
+      return "f2";
+    case 'R':
+      return "f3";
+    case 'S':
+      return "f4";
+    default:
+      return {};
+  }
+}
+
+std::string_view LowerArrow(char final_byte) {
+  switch (final_byte) {
+    case 'a':
+      return "up";
+    case 'b':
+      return "down";
+    case 'c':
+      return "right";
+    case 'd':
+      return "left";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms) {
+  pending_.append(bytes);
+  Drain(false);
+  if (pending_.size() > kMaxPending) pending_.clear();
+  pending_since_ms_ = pending_.empty() ? -1 : now_ms;
+}
+
+void KeyDecoder::Timeout(int64_t now_ms) {
+  const int64_t deadline = deadline_ms();
+  if (deadline < 0 || now_ms < deadline) return;
+  Drain(true);
+  pending_since_ms_ = pending_.empty() ? -1 : now_ms;
+}
+
+int64_t KeyDecoder::deadline_ms() const {
+  if (pending_.empty() || in_paste_) return -1;
+  const bool string_sequence =
+      pending_.size() >= 2 && pending_[0] == kEsc &&
+      std::string_view("P_]^X").find(pending_[1]) != std::string_view::npos;
+  return pending_since_ms_ + (expecting_replies_ && string_sequence ? kReplyWaitMs : kEscapeWaitMs);
+}
+
+std::vector<TermInput> KeyDecoder::Take() {
+  std::vector<TermInput> taken;
+  taken.swap(out_);
+  return taken;
+}
+
+void KeyDecoder::Drain(bool flush) {
+  while (!pending_.empty()) {
+    const size_t used = in_paste_ ? DecodePaste(pending_) : DecodeOne(pending_, flush);
+    if (used == 0) break;
+    pending_.erase(0, used);
+  }
+}
+
+void KeyDecoder::Key(std::string key) { out_.push_back(TermInput{TermInput::Kind::kKey, key}); }
+
+void KeyDecoder::Named(std::string_view name, int mods) {
+  if (auto key = DosKeyFor(name, mods)) {
+    Key(std::move(*key));
+  } else if (auto plain = DosKeyFor(name, 0)) {
+    // A combination the PC has no code for gives the key itself.
+    Key(std::move(*plain));
+  }
+}
+
+void KeyDecoder::CodePoint(char32_t code, int mods) {
+  if (code < 0x80) {
+    auto c = static_cast<char>(code);
+    if (mods & (kModAlt | kModCtrl)) {
+      const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      if (auto key = DosKeyFor(std::string_view(&lower, 1), mods)) {
+        Key(std::move(*key));
+        return;
+      }
+    }
+    if ((mods & kModShift) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    Key(std::string(1, c));
+    return;
+  }
+  // A character that code page 437 lacks cannot be typed on the PC.
+  if (const auto byte = UnicodeToCp437(code)) Key(std::string(1, static_cast<char>(*byte)));
+}
+
+size_t KeyDecoder::DecodeOne(std::string_view s, bool flush) {
+  if (s[0] == kEsc) return DecodeEscape(s, flush);
+  return DecodeChar(s, 0, 0, flush);
+}
+
+size_t KeyDecoder::DecodeChar(std::string_view s, size_t start, int mods, bool flush) {
+  const auto b = static_cast<uint8_t>(s[start]);
+  if (b == 0x7F || b == 0x08) {
+    Named("backspace", mods);
+  } else if (b == '\r') {
+    Named("enter", mods);
+  } else if (b == '\n') {
+    Named("enter", mods | kModCtrl);  // Ctrl+J, the PC's Ctrl+Enter
+  } else if (b == '\t') {
+    Named("tab", mods);
+  } else if (b == 0) {
+    Key(ExtendedKey(3));  // Ctrl+Space and Ctrl+@ as the PC's Ctrl+2
+  } else if (b < 0x20) {
+    if (mods & kModAlt) {
+      CodePoint(b + 0x60, kModAlt);
+    } else {
+      Key(std::string(1, static_cast<char>(b)));
+    }
+  } else if (b == ' ') {
+    Named("space", mods);
+  } else if (b < 0x80) {
+    CodePoint(b, mods);
+  } else {
+    const size_t len = Utf8Length(b);
+    if (len == 0) return start + 1;  // a stray byte
+    if (s.size() < start + len) return flush ? start + 1 : 0;
+    const char32_t code = DecodeUtf8(s.substr(start, len));
+    if (code != 0xFFFD) CodePoint(code, mods & ~kModAlt);
+    return start + len;
+  }
+  return start + 1;
+}
+
+size_t KeyDecoder::DecodeEscape(std::string_view s, bool flush) {
+  // What an unfinished sequence becomes once the wait is over: Esc and a
+  // key is Alt with that key; anything longer starts with a lone Esc.
+  auto give_up = [&]() -> size_t {
+    if (!flush) return 0;
+    if (s.size() == 2 && s[1] != kEsc) return DecodeChar(s, 1, kModAlt, true);
+    Key("\x1b");
+    return 1;
+  };
+  if (s.size() == 1) return give_up();
+  switch (s[1]) {
+    case '[':
+      if (const size_t used = DecodeCsi(s, 2, 0, flush)) return used;
+      return give_up();
+    case 'O':
+      if (const size_t used = DecodeSs3(s, 2, 0, flush)) return used;
+      return give_up();
+    case 'P':
+    case '_':
+    case ']':
+    case '^':
+    case 'X':
+      if (const size_t used = DecodeString(s, flush)) return used;
+      return give_up();
+    case kEsc:
+      // rxvt sends Alt with a cursor key as Esc and the key's sequence.
+      if (s.size() == 2) return give_up();
+      if (s[2] == '[') {
+        if (const size_t used = DecodeCsi(s, 3, kModAlt, flush)) return used;
+        return give_up();
+      }
+      if (s[2] == 'O') {
+        if (const size_t used = DecodeSs3(s, 3, kModAlt, flush)) return used;
+        return give_up();
+      }
+      Key("\x1b");
+      return 1;
+    default:
+      return DecodeChar(s, 1, kModAlt, flush);
+  }
+}
+
+size_t KeyDecoder::DecodeString(std::string_view s, bool) {
+  // Runs to the string terminator (Esc \) or, for OSC, a BEL.
+  for (size_t i = 2; i < s.size(); ++i) {
+    if (s[i] == '\x07' || (s[i] == kEsc && i + 1 < s.size() && s[i + 1] == '\\')) {
+      const size_t used = s[i] == '\x07' ? i + 1 : i + 2;
+      out_.push_back(TermInput{TermInput::Kind::kReply, std::string(s.substr(0, used))});
+      return used;
+    }
+  }
+  return 0;
+}
+
+size_t KeyDecoder::DecodeSs3(std::string_view s, size_t start, int extra_mods, bool) {
+  size_t i = start;
+  int mods = extra_mods;
+  if (i < s.size() && s[i] >= '1' && s[i] <= '9') mods |= Modifiers(s[i++] - '0');
+  if (i >= s.size()) return 0;
+  const char f = s[i];
+  if (const std::string_view name = LetterKey(f); !name.empty()) {
+    Named(name, mods);
+  } else if (const std::string_view arrow = LowerArrow(f); !arrow.empty()) {
+    Named(arrow, mods | kModCtrl);  // rxvt's Ctrl with a cursor key
+  } else if (f == 'M') {
+    Named("enter", mods);
+  } else if (f >= 'j' && f <= 'y') {
+    // The keypad in its application mode.
+    static constexpr std::string_view kPad = "*+,-./0123456789";
+    CodePoint(static_cast<unsigned char>(kPad[f - 'j']), mods);
+  } else if (f == 'X') {
+    CodePoint('=', mods);
+  }
+  return i + 1;
+}
+
+size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, int extra_mods, bool) {
+  size_t i = start;
+  if (i >= s.size()) return 0;
+  if (s[i] == '[') {
+    // The Linux console's F1-F5: Esc [ [ A to Esc [ [ E.
+    if (i + 1 >= s.size()) return 0;
+    const char f = s[i + 1];
+    if (f >= 'A' && f <= 'E') {
+      const std::array<std::string_view, 5> kKeys = {"f1", "f2", "f3", "f4", "f5"};
+      Named(kKeys[f - 'A'], extra_mods);
+    }
+    return i + 2;
+  }
+  char marker = 0;
+  if (std::string_view("<=>?").find(s[i]) != std::string_view::npos) marker = s[i++];
+  std::array<int, 4> params{};
+  size_t count = 0;
+  bool digits = false;
+  bool sub_parameter = false;
+  for (; i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (!sub_parameter && count < params.size()) {
+        params[count] = std::min(params[count] * 10 + (c - '0'), 1'000'000);
+      }
+      digits = true;
+    } else if (c == ';') {
+      if (count < params.size()) ++count;
+      sub_parameter = false;
+    } else if (c == ':') {
+      sub_parameter = true;  // kitty's alternate keys and event types
+    }
+  }
+  if (digits || count > 0) ++count;
+  char final_byte = 0;
+  for (; i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F; ++i) {
+    // rxvt ends Shift with a "~" key in "$" instead of "~".
+    if (s[i] == '$' && marker == 0 && (i + 1 >= s.size() || s[i + 1] != 'y')) {
+      final_byte = '$';
+      break;
+    }
+  }
+  if (final_byte == 0) {
+    if (i >= s.size()) return 0;
+    final_byte = s[i];
+    if (final_byte < 0x40 || final_byte > 0x7E) return i;  // broken: drop what came so far
+  }
+  const size_t used = i + 1;
+  const int p0 = count > 0 ? params[0] : 0;
+  const int mods = extra_mods | (count > 1 ? Modifiers(params[1]) : 0);
+
+  if (marker != 0) {
+    // Answers to queries (device attributes, mode reports); mouse reports
+    // are not asked for and are dropped.
+    if (marker != '<') {
+      out_.push_back(TermInput{TermInput::Kind::kReply, std::string(s.substr(0, used))});
+    }
+    return used;
+  }
+  if (final_byte == 'R' && !(count == 2 && p0 == 1)) {
+    // A cursor position report, not Shift/Ctrl/Alt with F3.
+    out_.push_back(TermInput{TermInput::Kind::kReply, std::string(s.substr(0, used))});
+    return used;
+  }
+  if (const std::string_view name = LetterKey(final_byte); !name.empty()) {
+    Named(name, mods);
+  } else if (const std::string_view arrow = LowerArrow(final_byte); !arrow.empty()) {
+    Named(arrow, extra_mods | kModShift);  // rxvt's Shift with a cursor key
+  } else if (final_byte == 'Z') {
+    Named("tab", mods | kModShift);
+  } else if (final_byte == 'u') {
+    // kitty: the key's Unicode code point and the modifiers.
+    switch (p0) {
+      case 13:
+        Named("enter", mods);
+        break;
+      case 9:
+        Named("tab", mods);
+        break;
+      case 27:
+        Named("esc", mods);
+        break;
+      case 8:
+      case 127:
+        Named("backspace", mods);
+        break;
+      case 32:
+        Named("space", mods);
+        break;
+      default:
+        if (p0 >= 0x20 && p0 < 0xE000) CodePoint(static_cast<char32_t>(p0), mods);
+        break;
+    }
+  } else if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
+    int key_mods = mods;
+    if (final_byte == '$') key_mods |= kModShift;
+    if (final_byte == '^') key_mods |= kModCtrl;
+    if (final_byte == '@') key_mods |= kModCtrl | kModShift;
+    if (final_byte == '~' && p0 == 200) {
+      in_paste_ = true;
+      paste_after_cr_ = false;
+    } else if (final_byte == '~' && p0 == 27 && count >= 3) {
+      // xterm's modifyOtherKeys: 27 ; modifiers ; code point.
+      const int code = params[2];
+      if (code == 13 || code == 9 || code == 27 || code == 127 || code == 8 || code == 32) {
+        Named(code == 13   ? "enter"
+              : code == 9  ? "tab"
+              : code == 27 ? "esc"
+              : code == 32 ? "space"
+                           : "backspace",
+              mods);
+      } else if (code >= 0x20) {
+        CodePoint(static_cast<char32_t>(code), mods);
+      }
+    } else if (const std::string_view tilde = TildeKey(p0); !tilde.empty()) {
+      Named(tilde, key_mods);
+    } else if (const std::string_view shifted = ShiftedTildeKey(p0); !shifted.empty()) {
+      Named(shifted, key_mods | kModShift);
+    }
+  } else if (final_byte == 't' || final_byte == 'c' || final_byte == 'n' || final_byte == 'y') {
+    out_.push_back(TermInput{TermInput::Kind::kReply, std::string(s.substr(0, used))});
+  }
+  // Anything else (focus reports, the keypad's centre key) is no key.
+  return used;
+}
+
+size_t KeyDecoder::DecodePaste(std::string_view s) {
+  const size_t end = s.find(kPasteEnd);
+  size_t limit = end == std::string_view::npos ? s.size() : end;
+  if (end == std::string_view::npos) {
+    // Keep back what may be the start of the end marker.
+    for (size_t k = std::min(kPasteEnd.size() - 1, s.size()); k > 0; --k) {
+      if (s.substr(s.size() - k) == kPasteEnd.substr(0, k)) {
+        limit = s.size() - k;
+        break;
+      }
+    }
+  }
+  size_t i = 0;
+  while (i < limit) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b == '\r' || b == '\n') {
+      // Every line break of the pasted text is one Enter.
+      if (!(b == '\n' && paste_after_cr_)) Key("\r");
+      paste_after_cr_ = b == '\r';
+      ++i;
+      continue;
+    }
+    paste_after_cr_ = false;
+    if (b == '\t') {
+      Key("\t");
+      ++i;
+    } else if (b < 0x20 || b == 0x7F) {
+      ++i;  // control characters of pasted text are not keys
+    } else if (b < 0x80) {
+      Key(std::string(1, static_cast<char>(b)));
+      ++i;
+    } else {
+      const size_t len = Utf8Length(b);
+      if (len == 0) {
+        ++i;
+        continue;
+      }
+      if (i + len > limit) {
+        if (end == std::string_view::npos) break;  // the rest is still to come
+        i = limit;
+        break;
+      }
+      const char32_t code = DecodeUtf8(s.substr(i, len));
+      if (code != 0xFFFD) CodePoint(code, 0);
+      i += len;
+    }
+  }
+  if (end != std::string_view::npos && i >= end) {
+    in_paste_ = false;
+    return end + kPasteEnd.size();
+  }
+  return i;
+}
+
+}  // namespace zyr

@@ -1,0 +1,74 @@
+// Bytes from a terminal to DOS key strings.
+//
+// Terminals send a key as one byte, as UTF-8, or as an escape sequence in
+// one of several dialects (xterm's CSI and SS3 with modifier parameters,
+// the VT220 "~" codes, the Linux console's F1-F5, rxvt's shifted and Ctrl
+// forms, kitty's CSI u and xterm's modifyOtherKeys). The decoder turns them
+// into the PC's keys and sets the terminal's answers to our own queries
+// aside, so that they never reach the program.
+//
+// Time is passed in: a lone Esc is only known to be one when nothing has
+// followed it for kEscapeWaitMs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zyr {
+
+struct TermInput {
+  enum class Kind { kKey, kReply };
+  Kind kind = Kind::kKey;
+  // kKey: the DOS key string. kReply: the whole answer as it came
+  // ("\x1b[?62;4c", "\x1b_Gi=31;OK\x1b\\", ...).
+  std::string text;
+  bool operator==(const TermInput&) const = default;
+};
+
+class KeyDecoder {
+ public:
+  static constexpr int64_t kEscapeWaitMs = 25;
+  // While answers to queries are awaited, an unfinished string sequence
+  // (DCS, APC, OSC) is given this long to complete.
+  static constexpr int64_t kReplyWaitMs = 500;
+
+  // Bytes that arrived at `now_ms`.
+  void Feed(std::string_view bytes, int64_t now_ms);
+  // Nothing more arrived until `now_ms`: an unfinished sequence that has
+  // waited long enough is taken for the keys it starts with.
+  void Timeout(int64_t now_ms);
+  // When Timeout should next be called, or -1 when nothing waits.
+  int64_t deadline_ms() const;
+
+  // Everything decoded so far, taken out.
+  std::vector<TermInput> Take();
+
+  void set_expecting_replies(bool expecting) { expecting_replies_ = expecting; }
+  bool in_paste() const { return in_paste_; }
+
+ private:
+  void Drain(bool flush);
+  // Decodes one item at the start of pending_; returns the bytes used, or 0
+  // when the bytes so far are an unfinished sequence.
+  size_t DecodeOne(std::string_view s, bool flush);
+  size_t DecodeEscape(std::string_view s, bool flush);
+  size_t DecodeCsi(std::string_view s, size_t start, int extra_mods, bool flush);
+  size_t DecodeSs3(std::string_view s, size_t start, int extra_mods, bool flush);
+  size_t DecodeString(std::string_view s, bool flush);
+  size_t DecodePaste(std::string_view s);
+  size_t DecodeChar(std::string_view s, size_t start, int mods, bool flush);
+  void Key(std::string key);
+  void Named(std::string_view name, int mods);
+  void CodePoint(char32_t code, int mods);
+
+  std::string pending_;
+  int64_t pending_since_ms_ = -1;
+  bool in_paste_ = false;
+  bool paste_after_cr_ = false;
+  bool expecting_replies_ = false;
+  std::vector<TermInput> out_;
+};
+
+}  // namespace zyr

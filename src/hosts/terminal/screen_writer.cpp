@@ -1,0 +1,303 @@
+#include "hosts/terminal/screen_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "machine/cp437.h"
+#include "machine/text_screen.h"
+
+namespace zyr {
+namespace {
+
+// Erasing a run of blanks with ECH or EL pays off from this many changed
+// cells on; below it, writing the blanks is as short.
+constexpr int kEraseMin = 6;
+
+int Distance(Rgb a, Rgb b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int NearestLevel(int v) {
+  int best = 0;
+  for (int i = 1; i < 6; ++i) {
+    if (std::abs(kCubeLevels[i] - v) < std::abs(kCubeLevels[best] - v)) best = i;
+  }
+  return best;
+}
+
+bool IsBlankGlyph(char32_t g) { return g == ' ' || g == 0 || g == 0xA0 || g == 0x2800; }
+
+// Cells that look the same compare equal: every blank (or a glyph in its
+// own background colour) is a space in the background colour.
+DisplayCell Normal(const DisplayCell& c) {
+  if (IsBlankGlyph(c.glyph) || c.fg == c.bg) return DisplayCell{' ', c.bg, c.bg};
+  return c;
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+int Nearest256(Rgb rgb) {
+  const int r = NearestLevel(rgb.r), g = NearestLevel(rgb.g), b = NearestLevel(rgb.b);
+  const int cube = 16 + 36 * r + 6 * g + b;
+  const Rgb cube_rgb{static_cast<uint8_t>(kCubeLevels[r]), static_cast<uint8_t>(kCubeLevels[g]),
+                     static_cast<uint8_t>(kCubeLevels[b])};
+  // The grey ramp 232-255: 8, 18, ..., 238.
+  const int average = (rgb.r + rgb.g + rgb.b) / 3;
+  const int step = std::clamp((average - 3) / 10, 0, 23);
+  int best_grey = step;
+  for (int k = std::max(0, step - 1); k <= std::min(23, step + 1); ++k) {
+    const auto v = static_cast<uint8_t>(8 + 10 * k);
+    const auto w = static_cast<uint8_t>(8 + 10 * best_grey);
+    if (Distance(rgb, Rgb{v, v, v}) < Distance(rgb, Rgb{w, w, w})) best_grey = k;
+  }
+  const auto grey = static_cast<uint8_t>(8 + 10 * best_grey);
+  return Distance(rgb, Rgb{grey, grey, grey}) < Distance(rgb, cube_rgb) ? 232 + best_grey : cube;
+}
+
+int Nearest16(Rgb rgb) {
+  int best = 0;
+  for (int i = 1; i < 16; ++i) {
+    if (Distance(rgb, kTextColors[i]) < Distance(rgb, kTextColors[best])) best = i;
+  }
+  return best;
+}
+
+TermColor ToTermColor(ColorMode mode, Rgb rgb) {
+  switch (mode) {
+    case ColorMode::k16:
+      return static_cast<TermColor>(Nearest16(rgb));
+    case ColorMode::k256:
+      return static_cast<TermColor>(Nearest256(rgb));
+    case ColorMode::kTrueColor:
+      break;
+  }
+  return (TermColor{rgb.r} << 16) | (TermColor{rgb.g} << 8) | rgb.b;
+}
+
+void TextScreenToGrid(const TextScreen& screen, ColorMode mode, bool blink_on, DisplayGrid& grid) {
+  std::array<TermColor, 16> colors{};
+  for (int i = 0; i < 16; ++i) colors[i] = ToTermColor(mode, kTextColors[i]);
+  const auto& cells = screen.cells();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    const bool hidden = (c.attr & 0x80) && !blink_on;
+    grid[i] = DisplayCell{hidden ? U' ' : Cp437ToUnicode(c.ch), colors[c.attr & 0x0F],
+                          colors[(c.attr >> 4) & 0x07]};
+  }
+}
+
+void ScreenWriter::SetOrigin(int row, int column, bool right_edge) {
+  if (row != origin_row_ || column != origin_column_ || right_edge != right_edge_) valid_ = false;
+  origin_row_ = row;
+  origin_column_ = column;
+  right_edge_ = right_edge;
+}
+
+void ScreenWriter::AppendColor(TermColor color, bool background, std::string& out) const {
+  switch (mode_) {
+    case ColorMode::k16: {
+      const int ansi = VgaToAnsi(static_cast<int>(color));
+      AppendNumber(out, (background ? 40 : 30) + (ansi & 7) + (ansi & 8 ? 60 : 0));
+      return;
+    }
+    case ColorMode::k256:
+      out += background ? "48;5;" : "38;5;";
+      AppendNumber(out, static_cast<int>(color));
+      return;
+    case ColorMode::kTrueColor:
+      out += background ? "48;2;" : "38;2;";
+      AppendNumber(out, static_cast<int>(color >> 16));
+      out += ';';
+      AppendNumber(out, static_cast<int>((color >> 8) & 0xFF));
+      out += ';';
+      AppendNumber(out, static_cast<int>(color & 0xFF));
+      return;
+  }
+}
+
+void ScreenWriter::SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out) {
+  const bool set_fg = fg && fg_ != fg;
+  const bool set_bg = bg_ != bg;
+  if (!set_fg && !set_bg) return;
+  out += "\x1b[";
+  if (set_fg) {
+    AppendColor(*fg, false, out);
+    fg_ = fg;
+  }
+  if (set_bg) {
+    if (set_fg) out += ';';
+    AppendColor(bg, true, out);
+    bg_ = bg;
+  }
+  out += 'm';
+}
+
+void ScreenWriter::AbsoluteMove(int row, int column, std::string& out) const {
+  const int r = origin_row_ + row + 1, c = origin_column_ + column + 1;
+  out += "\x1b[";
+  if (r != 1 || c != 1) AppendNumber(out, r);
+  if (c != 1) {
+    out += ';';
+    AppendNumber(out, c);
+  }
+  out += 'H';
+}
+
+void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::string& out) {
+  if (row_ == row && column_ == column) return;
+  std::string best;
+  AbsoluteMove(row, column, best);
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  auto relative = [](int n, char final_byte) {
+    std::string s = "\x1b[";
+    if (n != 1) s += std::to_string(n);
+    s += final_byte;
+    return s;
+  };
+  if (row_ == row && column_ >= 0) {
+    consider("\x1b[" + std::to_string(origin_column_ + column + 1) + "G");
+    if (column > column_) {
+      consider(relative(column - column_, 'C'));
+      // Writing the cells in between again, when they are in the colours
+      // already set, can be shorter than a move.
+      std::string over;
+      bool usable = column - column_ <= 4;
+      for (int k = column_; usable && k < column; ++k) {
+        const DisplayCell c = Normal(grid[row * kScreenColumns + k]);
+        usable = bg_ == c.bg && (c.glyph == ' ' || fg_ == c.fg);
+        AppendUtf8(over, c.glyph);
+      }
+      if (usable) consider(over);
+    } else {
+      consider(relative(column_ - column, 'D'));
+      if (origin_column_ + column == 0) consider("\r");
+    }
+  }
+  if (row_ >= 0 && row_ != row && column_ == column) {
+    consider("\x1b[" + std::to_string(origin_row_ + row + 1) + "d");
+    consider(row > row_ ? relative(row - row_, 'B') : relative(row_ - row, 'A'));
+    if (row == row_ + 1) consider("\n");
+  }
+  if (row_ >= 0 && row == row_ + 1 && origin_column_ + column == 0) consider("\r\n");
+  out += best;
+  row_ = row;
+  column_ = column;
+}
+
+void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
+  // When rows 1-24 moved up (the console scrolled), the terminal scrolls
+  // them too, in a scrolling region that leaves row 25 alone.
+  constexpr int kArea = TextScreen::kScrollRows;
+  auto same_row = [&](int new_row, int old_row) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (Normal(grid[static_cast<size_t>(new_row * kScreenColumns + c)]) !=
+          shown_[static_cast<size_t>(old_row * kScreenColumns + c)]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  int kept = 0;
+  for (int r = 0; r < kArea; ++r) kept += same_row(r, r);
+  int best = 0, best_rows = kept + 3;  // scrolling costs about three rows' worth
+  for (int k = 1; k <= 3; ++k) {
+    int rows = 0;
+    for (int r = 0; r + k < kArea; ++r) rows += same_row(r, r + k);
+    if (rows > best_rows) {
+      best = k;
+      best_rows = rows;
+    }
+  }
+  if (best == 0) return;
+  // The line that comes in takes the background set; make it the one the
+  // new bottom row ends in.
+  const TermColor bg = Normal(grid[static_cast<size_t>(kArea * kScreenColumns - 1)]).bg;
+  SetColors(std::nullopt, bg, out);
+  out +=
+      "\x1b[" + std::to_string(origin_row_ + 1) + ";" + std::to_string(origin_row_ + kArea) + "r";
+  AbsoluteMove(kArea - 1, 0, out);
+  out.append(static_cast<size_t>(best), '\n');
+  out += "\x1b[r";
+  row_ = column_ = -1;  // setting the region moved the cursor home
+  for (int r = 0; r < kArea; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      shown_[static_cast<size_t>(r * kScreenColumns + c)] =
+          r + best < kArea ? shown_[static_cast<size_t>((r + best) * kScreenColumns + c)]
+                           : DisplayCell{' ', bg, bg};
+    }
+  }
+}
+
+void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor, std::string& out) {
+  const DisplayCell black = Normal(
+      DisplayCell{' ', ToTermColor(mode_, kTextColors[0]), ToTermColor(mode_, kTextColors[0])});
+  if (!valid_) {
+    // Everything black first: the screen is mostly blank.
+    out += "\x1b[0;";
+    AppendColor(black.bg, true, out);
+    out += "m\x1b[2J";
+    fg_.reset();
+    bg_ = black.bg;
+    shown_.fill(black);
+    row_ = column_ = -1;
+    cursor_visible_ = -1;
+    valid_ = true;
+  }
+  Scroll(grid, out);
+  for (int r = 0; r < kScreenRows; ++r) {
+    int c = 0;
+    while (c < kScreenColumns) {
+      const size_t i = static_cast<size_t>(r * kScreenColumns + c);
+      const DisplayCell want = Normal(grid[i]);
+      if (want == shown_[i]) {
+        ++c;
+        continue;
+      }
+      if (want.glyph == ' ') {
+        int end = c, changed = 0;
+        while (end < kScreenColumns) {
+          const size_t k = static_cast<size_t>(r * kScreenColumns + end);
+          if (Normal(grid[k]) != want) break;
+          changed += shown_[k] != want;
+          ++end;
+        }
+        if (changed >= kEraseMin) {
+          MoveTo(r, c, grid, out);
+          SetColors(std::nullopt, want.bg, out);
+          if (end == kScreenColumns && right_edge_) {
+            out += "\x1b[K";
+          } else {
+            out += "\x1b[" + std::to_string(end - c) + "X";
+          }
+          for (int k = c; k < end; ++k) shown_[static_cast<size_t>(r * kScreenColumns + k)] = want;
+          c = end;
+          continue;
+        }
+      }
+      MoveTo(r, c, grid, out);
+      SetColors(want.glyph == ' ' ? std::nullopt : std::optional(want.fg), want.bg, out);
+      AppendUtf8(out, want.glyph);
+      shown_[i] = want;
+      // In the last column the cursor stays put (no autowrap): unknown.
+      column_ = c + 1 < kScreenColumns ? c + 1 : -1;
+      ++c;
+    }
+  }
+  if (cursor) {
+    MoveTo(cursor->row - 1, std::min(cursor->column, kScreenColumns) - 1, grid, out);
+    if (cursor_visible_ != 1) out += "\x1b[?25h";
+    cursor_visible_ = 1;
+  } else {
+    if (cursor_visible_ != 0) out += "\x1b[?25l";
+    cursor_visible_ = 0;
+  }
+}
+
+}  // namespace zyr

@@ -1,0 +1,252 @@
+#include "hosts/terminal/graphics.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
+#include <random>
+
+#include "machine/vga.h"
+
+namespace zyr {
+namespace {
+
+// A frame like the intro's: a grey ramp, scattered stars of colours 1-32
+// (some single pixels), a bright row of "text" at the top.
+Vga StarFrame(uint32_t seed) {
+  Vga vga;
+  for (int i = 0; i < 64; ++i) {
+    vga.Out(Vga::kDacWriteIndexPort, static_cast<uint8_t>(i));
+    for (int k = 0; k < 3; ++k) vga.Out(Vga::kDacDataPort, static_cast<uint8_t>(i));
+  }
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 400; ++i) {
+    vga.SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200),
+                 static_cast<uint8_t>(1 + rng() % 32));
+  }
+  for (int x = 0; x < 320; x += 3) vga.SetPixel(x, static_cast<int>(rng() % 8), 15);
+  vga.SetPixel(319, 199, 1);  // the dimmest colour in the far corner
+  return vga;
+}
+
+std::vector<uint8_t> FromBase64(std::string_view s) {
+  std::vector<uint8_t> out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (const char c : s) {
+    int v;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else
+      continue;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+    }
+  }
+  return out;
+}
+
+uint32_t BigEndian(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+TEST(Graphics, KittyFrameIsThePictureUnderOneId) {
+  const Vga vga = StarFrame(1);
+  std::string out;
+  EncodeKittyFrame(vga, 80, 25, out);
+  // Chunks of at most 4096 characters, the keys in the first, m=0 last.
+  std::string payload;
+  size_t at = 0;
+  int chunks = 0;
+  while (at < out.size()) {
+    ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0);
+    const size_t end = out.find("\x1b\\", at);
+    const size_t semi = out.find(';', at);
+    const std::string keys = out.substr(at + 3, semi - at - 3);
+    if (chunks == 0) {
+      EXPECT_NE(keys.find("a=T"), std::string::npos);
+      EXPECT_NE(keys.find("i=" + std::to_string(kKittyImageId)), std::string::npos);
+      EXPECT_NE(keys.find("c=80,r=25"), std::string::npos);
+      EXPECT_NE(keys.find("f=100"), std::string::npos);
+    }
+    EXPECT_LE(end - semi - 1, 4096u);
+    payload += out.substr(semi + 1, end - semi - 1);
+    at = end + 2;
+    ++chunks;
+    EXPECT_EQ(keys.find("m=0") != std::string::npos, at == out.size());
+  }
+  const std::vector<uint8_t> png = FromBase64(payload);
+  ASSERT_GT(png.size(), 8u);
+  std::vector<uint8_t> idat, plte;
+  for (size_t p = 8; p + 8 <= png.size();) {
+    const uint32_t len = BigEndian(&png[p]);
+    const std::string type(png.begin() + static_cast<long>(p) + 4,
+                           png.begin() + static_cast<long>(p) + 8);
+    const std::vector<uint8_t> data(png.begin() + static_cast<long>(p) + 8,
+                                    png.begin() + static_cast<long>(p + 8 + len));
+    EXPECT_EQ(BigEndian(&png[p + 8 + len]), crc32(0, &png[p + 4], static_cast<uInt>(len + 4)))
+        << type;
+    if (type == "IDAT") idat.insert(idat.end(), data.begin(), data.end());
+    if (type == "PLTE") plte = data;
+    p += 12 + len;
+  }
+  std::vector<uint8_t> raw(200 * 321);
+  uLongf size = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &size, idat.data(), idat.size()), Z_OK);
+  ASSERT_EQ(size, 200u * 321u);
+  for (int y = 0; y < 200; ++y) {
+    ASSERT_EQ(raw[static_cast<size_t>(y * 321)], 0);
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t index = raw[static_cast<size_t>(y * 321 + 1 + x)];
+      ASSERT_EQ(index, vga.Pixel(x, y));
+      ASSERT_LT(index * 3u + 2, plte.size());
+      EXPECT_EQ(plte[index * 3u], vga.DisplayColour(index).r);
+    }
+  }
+  EXPECT_EQ(KittyDeleteImage(), "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(kKittyImageId) + "\x1b\\");
+}
+
+// Reads sixel data back into colour indices.
+std::vector<int> DecodeSixel(const std::string& s, int& width, int& height,
+                             std::map<int, Rgb>& registers) {
+  size_t i = s.find('q');
+  EXPECT_EQ(s.compare(i + 1, 5, "\"1;1;"), 0);
+  i += 6;
+  width = std::stoi(s.substr(i));
+  i = s.find(';', i) + 1;
+  height = std::stoi(s.substr(i));
+  std::vector<int> img(static_cast<size_t>(width * height), 0);
+  int x = 0, band = 0, colour = 0;
+  while (i < s.size() && s[i] != '\x1b') {
+    const char c = s[i];
+    if (c == '#') {
+      size_t used;
+      colour = std::stoi(s.substr(i + 1), &used);
+      i += 1 + used;
+      if (s[i] == ';') {
+        int v[4];
+        for (int& k : v) {
+          k = std::stoi(s.substr(i + 1), &used);
+          i += 1 + used;
+        }
+        registers[colour] =
+            Rgb{static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
+      }
+      continue;
+    }
+    int repeat = 1;
+    if (c == '!') {
+      size_t used;
+      repeat = std::stoi(s.substr(i + 1), &used);
+      i += 1 + used;
+    } else if (c == '$') {
+      x = 0;
+      ++i;
+      continue;
+    } else if (c == '-') {
+      x = 0;
+      ++band;
+      ++i;
+      continue;
+    } else if (c < '?' || c > '~') {
+      ++i;
+      continue;
+    }
+    const int bits = s[i] - '?';
+    for (int r = 0; r < repeat; ++r, ++x) {
+      for (int k = 0; k < 6; ++k) {
+        const int y = band * 6 + k;
+        if ((bits >> k) & 1) {
+          EXPECT_LT(x, width);
+          EXPECT_LT(y, height);
+          if (x < width && y < height) img[static_cast<size_t>(y * width + x)] = colour;
+        }
+      }
+    }
+    ++i;
+  }
+  return img;
+}
+
+TEST(Graphics, SixelKeepsThePaletteIndicesAtAnyScale) {
+  const Vga vga = StarFrame(2);
+  SixelEncoder encoder;
+  for (const auto& [w, h] : {std::pair{320, 200}, std::pair{640, 400}, std::pair{614, 384}}) {
+    std::string out;
+    encoder.Encode(vga, w, h, out);
+    int width = 0, height = 0;
+    std::map<int, Rgb> registers;
+    const std::vector<int> img = DecodeSixel(out, width, height, registers);
+    ASSERT_EQ(width, w);
+    ASSERT_EQ(height, h);
+    EXPECT_EQ(registers[0], (Rgb{0, 0, 0}));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t p = vga.Pixel(x * 320 / w, y * 200 / h);
+        ASSERT_EQ(img[static_cast<size_t>(y * w + x)], p)
+            << w << "x" << h << " at " << x << "," << y;
+      }
+    }
+    const Rgb c = vga.DisplayColour(15);
+    EXPECT_EQ(registers[15].r, (c.r * 100 + 127) / 255);
+  }
+}
+
+TEST(Graphics, BrailleLosesNoLitPixel) {
+  // Every single pixel position of a cell lights the one dot it falls in.
+  const uint8_t kDot[8][4] = {{0x01, 0x01, 0x08, 0x08}, {0x01, 0x01, 0x08, 0x08},
+                              {0x02, 0x02, 0x10, 0x10}, {0x02, 0x02, 0x10, 0x10},
+                              {0x04, 0x04, 0x20, 0x20}, {0x04, 0x04, 0x20, 0x20},
+                              {0x40, 0x40, 0x80, 0x80}, {0x40, 0x40, 0x80, 0x80}};
+  for (int py = 0; py < 8; ++py) {
+    for (int px = 0; px < 4; ++px) {
+      Vga vga;
+      vga.SetPixel(40 + px, 80 + py, 20);  // cell row 11, column 11
+      DisplayGrid grid;
+      BrailleFrame(vga, ColorMode::kTrueColor, grid);
+      for (size_t i = 0; i < grid.size(); ++i) {
+        if (i == 10 * 80 + 10) {
+          EXPECT_EQ(grid[i].glyph, 0x2800u + kDot[py][px]) << px << "," << py;
+        } else {
+          ASSERT_EQ(grid[i].glyph, U' ');
+        }
+      }
+    }
+  }
+  // Whole frames: a cell is lit exactly when a pixel in it is, in a visible
+  // colour, the brighter pixel deciding; backgrounds stay black.
+  const Vga vga = StarFrame(3);
+  DisplayGrid grid;
+  for (const ColorMode mode : {ColorMode::k16, ColorMode::k256, ColorMode::kTrueColor}) {
+    BrailleFrame(vga, mode, grid);
+    const TermColor black = ToTermColor(mode, Rgb{});
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        bool lit = false;
+        for (int y = 0; y < 8; ++y) {
+          for (int x = 0; x < 4; ++x) lit |= vga.Pixel(c * 4 + x, r * 8 + y) != 0;
+        }
+        const DisplayCell& cell = grid[static_cast<size_t>(r * 80 + c)];
+        EXPECT_EQ(cell.bg, black);
+        EXPECT_EQ(cell.glyph != U' ', lit) << r << "," << c;
+        if (lit) {
+          EXPECT_NE(cell.fg, black) << "a dim star stays visible";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zyr

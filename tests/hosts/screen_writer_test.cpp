@@ -1,0 +1,190 @@
+#include "hosts/terminal/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "machine/cp437.h"
+#include "machine/text_screen.h"
+#include "support/vt_model.h"
+
+namespace zyr {
+namespace {
+
+using testing::VtModel;
+
+std::string Sgr(ColorMode mode, int vga, bool background) {
+  const Rgb c = kTextColors[vga];
+  switch (mode) {
+    case ColorMode::k16: {
+      const int ansi = VgaToAnsi(vga);
+      return std::to_string((background ? 40 : 30) + (ansi & 7) + (ansi & 8 ? 60 : 0));
+    }
+    case ColorMode::k256:
+      return "5;" + std::to_string(Nearest256(c));
+    case ColorMode::kTrueColor:
+      return "2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
+  }
+  return {};
+}
+
+// Checks that the model terminal shows the text screen at the origin.
+void ExpectShows(const VtModel& vt, const TextScreen& s, ColorMode mode, bool blink_on, int row0,
+                 int column0, const std::string& what) {
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const Cell cell = s.at(r, c);
+      const auto& shown = vt.at(row0 + r - 1, column0 + c - 1);
+      const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+      char32_t glyph = Cp437ToUnicode(cell.ch);
+      if ((cell.attr & 0x80) && !blink_on) glyph = ' ';
+      const bool blank = glyph == ' ' || glyph == 0xA0 || fg == bg;
+      ASSERT_EQ(shown.bg, Sgr(mode, bg, true)) << what << " at " << r << "," << c;
+      if (blank) {
+        ASSERT_EQ(shown.glyph, U' ') << what << " at " << r << "," << c;
+      } else {
+        ASSERT_EQ(shown.glyph, glyph) << what << " at " << r << "," << c;
+        ASSERT_EQ(shown.fg, Sgr(mode, fg, false)) << what << " at " << r << "," << c;
+      }
+    }
+  }
+}
+
+TEST(ScreenWriter, TerminalShowsEveryFrameExactly) {
+  struct Layout {
+    int rows, columns, row0, column0;
+  };
+  for (const ColorMode mode : {ColorMode::k16, ColorMode::k256, ColorMode::kTrueColor}) {
+    for (const Layout l : {Layout{25, 80, 0, 0}, Layout{31, 90, 3, 5}}) {
+      std::mt19937 rng(7);
+      TextScreen s;
+      ScreenWriter w(mode);
+      w.SetOrigin(l.row0, l.column0, l.column0 + 80 == l.columns);
+      VtModel vt(l.rows, l.columns);
+      DisplayGrid grid;
+      for (int frame = 0; frame < 40; ++frame) {
+        // Sparse changes, whole rows, blank runs and a blinking cell or two.
+        const int kind = frame % 5;
+        if (kind == 4) {
+          // The console scrolls, with new text at the foot.
+          s.MoveCursor(24, 1);
+          s.SetColors(static_cast<int>(rng() % 16), static_cast<int>(rng() % 8));
+          for (int k = 0; k <= frame % 3; ++k) {
+            s.LineEnd();
+            s.PrintText("line " + std::to_string(frame));
+          }
+        }
+        const int n = kind == 0 ? 3 : kind == 1 ? 200 : kind == 4 ? 0 : 40;
+        for (int k = 0; k < n; ++k) {
+          const int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
+          const uint8_t ch = kind == 2 ? ' ' : static_cast<uint8_t>(rng() % 256);
+          const auto attr = static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 256 : 0x07);
+          s.WriteCell(r, c, ch, attr);
+          if (kind == 3) {
+            for (int e = c; e <= std::min(80, c + 10); ++e) s.WriteCell(r, e, ' ', 0x17);
+          }
+        }
+        const bool blink_on = frame % 3 != 0;
+        const int cr = 1 + frame % 25, cc = 1 + (frame * 7) % 81;
+        const bool graphics = frame % 10 == 9;
+        TextScreenToGrid(s, mode, blink_on, grid);
+        std::string out;
+        w.Render(grid, graphics ? std::nullopt : std::optional(ScreenWriter::Cursor{cr, cc}), out);
+        vt.Write(out);
+        const std::string what =
+            "mode " + std::to_string(static_cast<int>(mode)) + " frame " + std::to_string(frame);
+        ExpectShows(vt, s, mode, blink_on, l.row0, l.column0, what);
+        EXPECT_EQ(vt.cursor_visible(), !graphics) << what;
+        if (!graphics) {
+          EXPECT_EQ(vt.row(), l.row0 + cr - 1) << what;
+          EXPECT_EQ(vt.column(), l.column0 + std::min(cc, 80) - 1) << what;
+        }
+      }
+    }
+  }
+}
+
+TEST(ScreenWriter, ColoursPerMode) {
+  struct Row {
+    ColorMode mode;
+    int vga;
+    const char* fg;
+    const char* bg;
+  };
+  const Row rows[] = {
+      {ColorMode::k16, 1, "34", "44"},  // blue: VGA 1, ANSI 4
+      {ColorMode::k16, 6, "33", "43"},  // brown
+      {ColorMode::k16, 12, "91", "101"},
+      {ColorMode::k16, 8, "90", "100"},
+      {ColorMode::k256, 6, "38;5;130", "48;5;130"},  // AA5500 is nearest to 175,95,0
+      {ColorMode::k256, 8, "38;5;240", "48;5;240"},
+      {ColorMode::kTrueColor, 6, "38;2;170;85;0", "48;2;170;85;0"},
+  };
+  for (const Row& r : rows) {
+    const TermColor c = ToTermColor(r.mode, kTextColors[r.vga]);
+    ScreenWriter w(r.mode);
+    DisplayGrid grid;
+    grid.fill(
+        DisplayCell{' ', ToTermColor(r.mode, kTextColors[0]), ToTermColor(r.mode, kTextColors[0])});
+    std::string first;
+    w.Render(grid, std::nullopt, first);
+    grid[0] = DisplayCell{'x', c, ToTermColor(r.mode, kTextColors[0])};
+    grid[1] = DisplayCell{'y', ToTermColor(r.mode, kTextColors[15]), c};
+    std::string out;
+    w.Render(grid, std::nullopt, out);
+    EXPECT_NE(out.find(std::string("\x1b[") + r.fg + "m"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(";") + r.bg + "m"), std::string::npos) << out;
+  }
+}
+
+TEST(ScreenWriter, WritesOnlyWhatChanged) {
+  TextScreen s;
+  s.SetColors(14, 1);
+  s.Clear();
+  s.PrintText("Name: ");
+  ScreenWriter w(ColorMode::kTrueColor);
+  DisplayGrid grid;
+  std::string out;
+  auto render = [&](bool blink_on = true) {
+    out.clear();
+    TextScreenToGrid(s, ColorMode::kTrueColor, blink_on, grid);
+    w.Render(grid, ScreenWriter::Cursor{s.cursor_row(), s.cursor_column()}, out);
+    return out;
+  };
+  render();
+  EXPECT_EQ(render(), "") << "nothing changed, nothing written";
+  s.PrintChar('J');
+  EXPECT_EQ(render(), "J") << "a typed character is that character";
+  s.PrintChar('o');
+  EXPECT_EQ(render(), "o");
+  s.MoveCursor(10, 1);
+  EXPECT_EQ(render(), "\x1b[10H");
+  s.WriteCell(10, 2, 'A', 0x9E);  // blinking yellow on blue
+  EXPECT_EQ(render(), " A\r") << "one blank in the colours set is shorter than a move";
+  EXPECT_EQ(render(false), "  \r") << "blink off shows the background";
+  s.MoveCursor(1, 7);
+  s.SetColors(14, 1);
+  s.PrintText(std::string(70, 'x'));
+  render();
+  s.MoveCursor(1, 1);
+  s.PrintText(std::string(80, ' '));
+  s.MoveCursor(1, 1);
+  EXPECT_EQ(render(), "\r\x1b[K") << "a run of blanks is erased";
+
+  // A scroll of the console is a scroll of the terminal's rows 1-24.
+  for (int r = 1; r <= 24; ++r) {
+    s.MoveCursor(r, 1);
+    s.PrintText("row " + std::to_string(r) + " of the questionnaire");
+  }
+  s.SetColors(7, 0);
+  render();
+  s.MoveCursor(24, 1);
+  s.LineEnd();
+  s.PrintText("new");
+  const std::string scrolled = render();
+  EXPECT_LT(scrolled.size(), 64u) << scrolled;
+  EXPECT_NE(scrolled.find("\x1b[1;24r"), std::string::npos) << scrolled;
+}
+
+}  // namespace
+}  // namespace zyr
