@@ -148,6 +148,17 @@ TEST(KeyDecoder, RepliesAreSetAside) {
   EXPECT_EQ(in[1], (TermInput{TermInput::Kind::kReply, "\x1b[?64;4c"}));
 }
 
+TEST(KeyDecoder, ModeReportSplitAfterItsDollarIsStillAReply) {
+  // Found by fuzzing: "$" at the end of a read was taken for rxvt's Shift
+  // ending before the "y" of a mode report could arrive.
+  KeyDecoder d;
+  d.Feed("\x1b[$", 0);
+  d.Feed("y", 0);
+  const auto in = d.Take();
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(in[0], (TermInput{TermInput::Kind::kReply, "\x1b[$y"}));
+}
+
 TEST(KeyDecoder, PasteSpansReads) {
   KeyDecoder d;
   d.Feed("\x1b[200~ab", 0);

@@ -338,7 +338,7 @@ size_t KeyDecoder::DecodeSs3(std::string_view s, size_t start, int extra_mods, b
   return i + 1;
 }
 
-size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, int extra_mods, bool) {
+size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, int extra_mods, bool flush) {
   size_t i = start;
   if (i >= s.size()) return 0;
   if (s[i] == '[') {
@@ -375,9 +375,14 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, int extra_mods, b
   char final_byte = 0;
   for (; i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F; ++i) {
     // rxvt ends Shift with a "~" key in "$" instead of "~".
-    if (s[i] == '$' && marker == 0 && (i + 1 >= s.size() || s[i + 1] != 'y')) {
-      final_byte = '$';
-      break;
+    if (s[i] == '$' && marker == 0) {
+      // "$y" ends a mode report; only the byte after the "$" tells, so
+      // wait for it unless nothing more is coming.
+      if (i + 1 >= s.size() && !flush) return 0;
+      if (i + 1 >= s.size() || s[i + 1] != 'y') {
+        final_byte = '$';
+        break;
+      }
     }
   }
   if (final_byte == 0) {
