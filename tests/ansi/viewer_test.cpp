@@ -9,6 +9,7 @@
 #include "ansi/renderer.h"
 #include "hosts/script/snapshot.h"
 #include "support/run_binary.h"
+#include "support/corpus.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -22,15 +23,7 @@ using testing::TempDir;
 using testing::TestMachine;
 using testing::WriteFile;
 
-// The shared corpus of real-world ANSI art, beside the source tree (or at
-// its usual place on a developer's machine).
-fs::path CorpusDir() {
-  for (const fs::path& p : {fs::path(ZYR_SOURCE_DIR) / ".." / "shared" / "corpus" / "ansi",
-                            fs::path("/work/shared/corpus/ansi")}) {
-    if (fs::is_directory(p)) return p;
-  }
-  return {};
-}
+using testing::CorpusDir;
 
 // The screen the viewer should leave: the file's bytes up to its end or a
 // 1Ah byte, handed to a fresh renderer on a cleared screen.

@@ -21,9 +21,11 @@ struct RunResult {
 
 // Runs zyrapp with `args` in `cwd`, standard input from /dev/null.
 // `unprivileged` drops root's rights first, so permissions are honoured.
+// A run longer than `timeout_s` seconds (when not 0) is killed by SIGALRM
+// and shows as status 128 + 14.
 inline RunResult RunZyrapp(const std::vector<std::string>& args,
                            const std::filesystem::path& cwd = std::filesystem::current_path(),
-                           bool unprivileged = false) {
+                           bool unprivileged = false, unsigned timeout_s = 0) {
   const std::filesystem::path out_path =
       std::filesystem::temp_directory_path() / ("zyrapp-out-" + std::to_string(::getpid()));
   const std::filesystem::path err_path = out_path.string() + ".err";
@@ -39,6 +41,7 @@ inline RunResult RunZyrapp(const std::vector<std::string>& args,
     if (unprivileged && ::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(121);
     }
+    if (timeout_s != 0) ::alarm(timeout_s);  // the alarm outlives exec
     std::vector<char*> argv;
     std::string binary = ZYRAPP_BINARY;
     argv.push_back(binary.data());
