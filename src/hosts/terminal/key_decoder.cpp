@@ -195,7 +195,9 @@ void KeyDecoder::Drain(bool flush) {
   }
 }
 
-void KeyDecoder::Key(std::string key) { out_.push_back(TermInput{TermInput::Kind::kKey, key}); }
+void KeyDecoder::Key(std::string key) {
+  out_.push_back(TermInput{TermInput::Kind::kKey, std::move(key)});
+}
 
 void KeyDecoder::Named(std::string_view name, int mods) {
   if (auto key = DosKeyFor(name, mods)) {
