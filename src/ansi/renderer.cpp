@@ -45,38 +45,31 @@ constexpr int PcColor(int ansi) { return static_cast<uint8_t>(kColorTable[ansi])
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The number at the start of `text`. Plain digits that end in something
-// that cannot go on as a number (";", a letter) are by far the commonest
-// case and are read here; blanks, a sign, a decimal point or a long run of
-// digits take the general rule.
-double Number(std::string_view text) {
+// Plain digits that end in something that cannot go on as a number (";",
+// a letter) are by far the commonest parameters. Reads those into `value`
+// and says whether the text was one; blanks, a sign, a decimal point or a
+// long run of digits take the general rule.
+bool PlainDigits(std::string_view text, int& value) {
   size_t i = 0;
-  int value = 0;
+  value = 0;
   while (i < text.size() && i < 5 && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
-  if (i < text.size()) {
-    const char next = text[i];
-    if (i == 0 ? (next != ' ' && next != '+' && next != '-' && next != '.' && !IsDigit(next))
-               : (next != '.' && !IsDigit(next))) {
-      return value;
-    }
-  }
-  return LeadingNumber(text);
+  if (i == text.size()) return false;
+  const char next = text[i];
+  return i == 0 ? (next != ' ' && next != '+' && next != '-' && next != '.' && !IsDigit(next))
+                : (next != '.' && !IsDigit(next));
 }
 
-// The same number as a 16-bit parameter: plain digits directly, anything
-// else by the general rule.
-int16_t Param(std::string_view text) {
-  size_t i = 0;
+// The number at the start of `text`.
+double Number(std::string_view text) {
   int value = 0;
-  while (i < text.size() && i < 5 && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
-  if (i < text.size()) {
-    const char next = text[i];
-    if (i == 0 ? (next != ' ' && next != '+' && next != '-' && next != '.' && !IsDigit(next))
-               : (next != '.' && !IsDigit(next))) {
-      return static_cast<int16_t>(std::min(value, 32767));
-    }
-  }
-  return RoundToInt16(LeadingNumber(text));
+  return PlainDigits(text, value) ? value : LeadingNumber(text);
+}
+
+// The same number as a 16-bit parameter.
+int16_t Param(std::string_view text) {
+  int value = 0;
+  return PlainDigits(text, value) ? static_cast<int16_t>(std::min(value, 32767))
+                                  : RoundToInt16(LeadingNumber(text));
 }
 
 size_t FindSemicolon(std::string_view text) {
