@@ -38,23 +38,32 @@ class IdleHost : public Host {
   void Shutdown(Machine&) override {}
 };
 
-// The program's own starfield, a hundred frames in, so that the scroller
-// row is full of the message.
+// The program's own starfield as a person sees it: its first ten seconds at
+// 35 frames a second, over and over. (Left running for minutes, the field
+// fills with slow stars that seldom show, and frames grow smaller.) The
+// first frames, before the scroller row has filled, are skipped.
 class Intro {
  public:
-  Intro() {
-    machine_.dos().Randomize(0);
-    machine_.SetGraphicsMode();
-    field_.SetUp();
-    for (int i = 0; i < 100; ++i) Frame();
-  }
+  static constexpr int kFirstFrame = 80;
+  static constexpr int kLastFrame = 350;
+
+  Intro() { Restart(); }
   const Vga& vga() const { return machine_.vga(); }
-  void Frame() { field_.RunFrame(); }
+  void Frame() {
+    if (++frame_ > kLastFrame) Restart();
+    field_.RunFrame();
+  }
 
  private:
+  void Restart() {
+    machine_.SetGraphicsMode();
+    field_.SetUp();
+    for (frame_ = 0; frame_ < kFirstFrame; ++frame_) field_.RunFrame();
+  }
   IdleHost host_;
   Machine machine_{host_, DosOptions{std::nullopt, 1996u}};
   Starfield field_{machine_};
+  int frame_ = 0;
 };
 
 void IntroKitty(benchmark::State& state) {
