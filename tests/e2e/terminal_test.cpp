@@ -1,6 +1,9 @@
 // The program in a real terminal (a private tmux server): what a person
 // sees, and every way out leaving the terminal as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 
 #include <fstream>
@@ -313,8 +316,11 @@ TEST(Terminal, AWholeRunAsAPersonMakesIt) {
   run.tmux().Type("in");
   ASSERT_TRUE(run.ScreenShows("Vell Orrin")) << run.Screen().AllText();
   run.tmux().Keys("Enter");
-  // A line pasted with its line end: typed keys, the line end an Enter.
-  run.tmux().Run("set-buffer -b answer " + testing::Quote("(555) 123-4567\n"));
+  // A line pasted with its line end: typed keys, the line end an Enter. The
+  // Ctrl+C inside it is part of the text, not a key (typed, it would end
+  // the run), so it shows that the paste came bracketed.
+  run.tmux().Run("set-buffer -b answer " + testing::Quote("(555) 123-\x03"
+                                                          "4567\n"));
   run.tmux().Run("paste-buffer -p -d -b answer -t main");
   ASSERT_TRUE(run.ScreenShows("(555) 123-4567")) << run.Screen().AllText();
   ASSERT_TRUE(run.ScreenShows("If Any: ")) << "the paste's line end went on";
@@ -562,6 +568,133 @@ TEST(Terminal, ClosedTerminalEndsWithTheErrorReport) {
   run.tmux().Run("kill-server");
   EXPECT_EQ(run.Status(2), 255) << "within a second or so";
   EXPECT_NE(run.Err().find("Device I/O error in module ZIRODU"), std::string::npos) << run.Err();
+}
+
+// The program on a terminal of our own (a pseudo-terminal), to answer its
+// queries or not: a terminal at the far end of a slow line answers late.
+class OwnTerminal {
+ public:
+  explicit OwnTerminal(const std::vector<std::string>& args) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      ::setenv("TERM", "xterm-256color", 1);
+      std::vector<char*> argv{const_cast<char*>(ZYRAPP_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(ZYRAPP_BINARY, argv.data());
+      ::_exit(127);
+    }
+  }
+  ~OwnTerminal() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  // Reads what the program writes until `done` holds for what came, or
+  // `seconds` pass.
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done, double seconds) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done(got)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            until - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) break;
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof(buffer));
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  std::string ReadFor(double seconds) {
+    return ReadUntil([](const std::string&) { return false; }, seconds);
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 250 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
+      ReadFor(0.02);  // keeps its output flowing
+    }
+    ended_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Each intro frame asks the terminal to answer once it has drawn it; with
+// three frames undrawn no more are sent, so a slow line never holds a
+// backlog that would keep the logo waiting after a key. A terminal that
+// never answers is not waited for.
+TEST(Terminal, IntroFramesWaitForASlowTerminal) {
+  TempDir dir;
+  const std::string query = "\x1b[c", answer = "\x1b[?62;22c";
+  OwnTerminal term({"--fps=50", "--graphics=braille", "--colors=16"});
+  auto queries = [&](size_t n) {
+    return [&query, n](const std::string& got) { return Count(got, query) >= n; };
+  };
+  EXPECT_EQ(Count(term.ReadUntil(queries(3), 5), query), 3u);
+  EXPECT_EQ(term.ReadFor(0.3), "") << "nothing more while three frames wait";
+
+  term.Send(answer);
+  EXPECT_EQ(Count(term.ReadUntil(queries(1), 2), query), 1u) << "one drawn, one more sent";
+  EXPECT_EQ(term.ReadFor(0.1), "");
+
+  // Unanswered for a second: frames go on without asking.
+  const std::string later =
+      term.ReadUntil([](const std::string& got) { return got.size() > 20000; }, 4);
+  EXPECT_GT(later.size(), 20000u);
+  EXPECT_EQ(Count(later, query), 0u);
+
+  term.Send("x");
+  const auto key = std::chrono::steady_clock::now();
+  const std::string logo = term.ReadUntil(
+      [](const std::string& got) { return got.find("Z y r") != std::string::npos; }, 2);
+  EXPECT_NE(logo.find("Z y r"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - key, std::chrono::seconds(1));
+  term.Send("\x1b");
+  EXPECT_EQ(term.Wait(), 0);
+}
+
+// Answered at once, as a terminal nearby answers, the intro runs at its
+// frame rate: one frame, and one query, each twentieth of a second.
+TEST(Terminal, TheIntroKeepsItsFrameRate) {
+  TempDir dir;
+  const std::string query = "\x1b[c";
+  OwnTerminal term({"--fps=20", "--graphics=braille", "--colors=16"});
+  term.ReadUntil([&](const std::string& got) { return Count(got, query) > 0; }, 5);
+  term.Send("\x1b[?62c");
+  size_t answered = 0;
+  const std::string second = term.ReadUntil(
+      [&](const std::string& got) {
+        for (; answered < Count(got, query); ++answered) term.Send("\x1b[?62c");
+        return false;
+      },
+      1.0);
+  // 20 in the second; fewer only on a machine too busy to keep up.
+  EXPECT_LE(Count(second, query), 21u);
+  EXPECT_GE(Count(second, query), 12u);
+  term.Send("\x03");
+  EXPECT_EQ(term.Wait(), 130);
 }
 
 }  // namespace
