@@ -302,11 +302,11 @@ size_t WriterBytes(const Change& change, ColorMode mode) {
   std::string out;
   if (change.before != &Screens::blank) {
     TextScreenToGrid(before, mode, true, grid);
-    writer.Render(grid, ScreenWriter::Cursor{before.cursor_row(), before.cursor_column()}, out);
+    writer.Render(grid, ConsoleCursor(before, mode), out);
     out.clear();
   }
   TextScreenToGrid(after, mode, true, grid);
-  writer.Render(grid, ScreenWriter::Cursor{after.cursor_row(), after.cursor_column()}, out);
+  writer.Render(grid, ConsoleCursor(after, mode), out);
   return out.size();
 }
 

@@ -152,7 +152,7 @@ TEST(ScreenWriter, WritesOnlyWhatChanged) {
   auto render = [&](bool blink_on = true) {
     out.clear();
     TextScreenToGrid(s, ColorMode::kTrueColor, blink_on, grid);
-    w.Render(grid, ScreenWriter::Cursor{s.cursor_row(), s.cursor_column()}, out);
+    w.Render(grid, ConsoleCursor(s, ColorMode::kTrueColor), out);
     return out;
   };
   render();

@@ -287,7 +287,8 @@ void ScreenWriter::DrawInRows(const DisplayGrid& grid, std::string& out) {
   }
 }
 
-void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::string& out) {
+void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::optional<DisplayCell> last,
+                                std::string& out) {
   changed_.clear();
   for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
     if (Normal(grid[static_cast<size_t>(i)]) != shown_[static_cast<size_t>(i)]) {
@@ -298,20 +299,26 @@ void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::string& out) {
   auto same_colours = [](const DisplayCell& a, const DisplayCell& b) {
     return a.bg == b.bg && (a.glyph == ' ') == (b.glyph == ' ') && (a.glyph == ' ' || a.fg == b.fg);
   };
+  // The colours of what is typed next come last, so that typing needs no
+  // colour change.
   while (!changed_.empty()) {
-    // The colours set already if a cell wants them, else the first cell's.
-    DisplayCell key = Normal(grid[static_cast<size_t>(changed_.front())]);
+    // The colours set already if a cell wants them, else the first cell's;
+    // the last ones only when nothing else is left.
+    std::optional<DisplayCell> key;
     for (const int i : changed_) {
       const DisplayCell c = Normal(grid[static_cast<size_t>(i)]);
+      if (last && same_colours(c, *last)) continue;
+      if (!key) key = c;
       if (c.bg == bg_ && (c.glyph == ' ' || c.fg == fg_)) {
         key = c;
         break;
       }
     }
+    if (!key) key = last;
     size_t kept = 0;
     for (const int i : changed_) {
       const DisplayCell want = Normal(grid[static_cast<size_t>(i)]);
-      if (!same_colours(want, key)) {
+      if (!same_colours(want, *key)) {
         changed_[kept++] = i;
       } else if (want != shown_[static_cast<size_t>(i)]) {  // an erased run may have taken it
         DrawCell(i / kScreenColumns, i % kScreenColumns, grid, out);
@@ -344,7 +351,9 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   rows_out_.clear();
   by_colour.rows_out_.clear();
   DrawInRows(grid, rows_out_);
-  by_colour.DrawByColour(grid, by_colour.rows_out_);
+  std::optional<DisplayCell> typing;
+  if (cursor && cursor->typing) typing = Normal(*cursor->typing);
+  by_colour.DrawByColour(grid, typing, by_colour.rows_out_);
   if (by_colour.rows_out_.size() < rows_out_.size()) *this = std::move(by_colour);
   out += rows_out_;
   if (cursor) {
@@ -355,6 +364,13 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     if (cursor_visible_ != 0) out += "\x1b[?25l";
     cursor_visible_ = 0;
   }
+}
+
+ScreenWriter::Cursor ConsoleCursor(const TextScreen& screen, ColorMode mode) {
+  const uint8_t attr = screen.ConsoleAttribute();
+  return ScreenWriter::Cursor{screen.cursor_row(), screen.cursor_column(),
+                              DisplayCell{'x', ToTermColor(mode, kTextColors[attr & 15]),
+                                          ToTermColor(mode, kTextColors[(attr >> 4) & 7])}};
 }
 
 }  // namespace zyr

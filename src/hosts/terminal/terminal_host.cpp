@@ -277,7 +277,7 @@ void TerminalHost::PresentText(Machine& machine, std::string& out) {
   last_blink_on_ = blink_on;
   TextScreenToGrid(machine.screen(), colors_, blink_on, grid_);
   const TextScreen& s = machine.screen();
-  writer_.Render(grid_, ScreenWriter::Cursor{s.cursor_row(), s.cursor_column()}, out);
+  writer_.Render(grid_, ConsoleCursor(s, colors_), out);
 }
 
 void TerminalHost::PresentGraphics(Machine& machine, std::string& out) {
