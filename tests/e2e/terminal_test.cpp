@@ -1,6 +1,5 @@
 // The program in a real terminal (a private tmux server): what a person
 // sees, and every way out leaving the terminal as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
