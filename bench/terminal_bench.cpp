@@ -1,21 +1,26 @@
-// What the terminal host writes: bytes and CPU time per intro frame in each
-// graphics mode, and bytes for the text screen changes that matter, side
-// by side with ncurses drawing the same screens in the same run.
+// What the terminal host writes: bytes and CPU time per frame of the real
+// intro in each graphics mode, and bytes for the text screen changes that
+// matter on the program's own screens, side by side with ncurses drawing
+// the same screens in the same run.
 #include <benchmark/benchmark.h>
 #include <curses.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "flow/program.h"
 #include "hosts/terminal/graphics.h"
 #include "hosts/terminal/screen_writer.h"
+#include "intro/starfield.h"
 #include "machine/cp437.h"
+#include "machine/failure.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 #include "machine/text_screen.h"
 #include "machine/vga.h"
 
@@ -24,71 +29,45 @@ namespace {
 
 // ---------------------------------------------------------------- intro --
 
-// The intro's frames: 512 grey stars drifting up and left at 63 speeds,
-// each new position drawn before the old one is cleared, and a scrolling
-// row of 8x8 text at the top in colour 15.
-class Starfield {
+// A host that shows nothing: the intro's frames are taken from its VGA.
+class IdleHost : public Host {
  public:
-  Starfield() {
-    for (int i = 0; i < 64; ++i) {
-      vga_.Out(Vga::kDacWriteIndexPort, static_cast<uint8_t>(i));
-      for (int k = 0; k < 3; ++k) vga_.Out(Vga::kDacDataPort, static_cast<uint8_t>(i));
-    }
-    for (Star& s : stars_) {
-      s.x = std::floor(Random() * 320);
-      s.y = std::floor(Random() * 200);
-      s.z = std::floor(Random() * 63) + 1;
-    }
-    for (int i = 0; i < 100; ++i) Frame();
-  }
-  const Vga& vga() const { return vga_; }
+  void WaitForKey(Machine&) override { throw RunEnded(0, ""); }
+  void EndFrame(Machine&) override {}
+  void Bell(Machine&) override {}
+  void Shutdown(Machine&) override {}
+};
 
+// The program's own starfield as a person sees it: its first ten seconds at
+// 35 frames a second, over and over. (Left running for minutes, the field
+// fills with slow stars that seldom show, and frames grow smaller.) The
+// first frames, before the scroller row has filled, are skipped.
+class Intro {
+ public:
+  static constexpr int kFirstFrame = 80;
+  static constexpr int kLastFrame = 350;
+
+  Intro() { Restart(); }
+  const Vga& vga() const { return machine_.vga(); }
   void Frame() {
-    scroll_ += 0.5f;
-    if (scroll_ + 40 >= 506) scroll_ = 1;
-    const int first = static_cast<int>(std::nearbyint(scroll_));
-    for (int column = 0; column < 40; ++column) {
-      // A stand-in glyph for each character: a fixed 8x8 pattern.
-      const uint32_t ch = static_cast<uint32_t>((first + column) * 2654435761u);
-      for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-          const bool lit =
-              (first + column) % 7 != 0 && ((ch >> ((x + y * 3) % 29)) & 1) && x < 7 && y < 7;
-          vga_.SetPixel(column * 8 + x, y, lit ? 15 : 0);
-        }
-      }
-    }
-    for (Star& s : stars_) {
-      const float ox = s.x, oy = s.y;
-      s.x -= s.z / 28;
-      s.y -= s.z / 36;
-      if (s.y < 0) s.y = 200;
-      if (s.x < 0) {
-        s.x = 320;
-        s.y = std::floor(Random() * 200);
-        s.z = std::floor(Random() * 63) + 1;
-      }
-      Plot(s.x, s.y, static_cast<uint8_t>(std::nearbyint(s.z / 2)));
-      Plot(ox, oy, 0);
-    }
+    if (++frame_ > kLastFrame) Restart();
+    field_.RunFrame();
   }
 
  private:
-  struct Star {
-    float x, y, z;
-  };
-  float Random() { return std::uniform_real_distribution<float>(0, 1)(rng_); }
-  void Plot(float x, float y, uint8_t c) {
-    vga_.SetPixel(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), c);
+  void Restart() {
+    machine_.SetGraphicsMode();
+    field_.SetUp();
+    for (frame_ = 0; frame_ < kFirstFrame; ++frame_) field_.RunFrame();
   }
-  Vga vga_;
-  std::mt19937 rng_{1996};
-  Star stars_[512];
-  float scroll_ = 0;
+  IdleHost host_;
+  Machine machine_{host_, DosOptions{std::nullopt, 1996u}};
+  Starfield field_{machine_};
+  int frame_ = 0;
 };
 
 void IntroKitty(benchmark::State& state) {
-  Starfield field;
+  Intro field;
   size_t bytes = 0;
   std::string out;
   for (auto _ : state) {
@@ -105,7 +84,7 @@ void IntroKitty(benchmark::State& state) {
 BENCHMARK(IntroKitty);
 
 void IntroKittyRgb(benchmark::State& state) {
-  Starfield field;
+  Intro field;
   size_t bytes = 0;
   std::string out;
   for (auto _ : state) {
@@ -124,7 +103,7 @@ BENCHMARK(IntroKittyRgb);
 // Sixel at the frame's own size, and scaled for 8x16 cells (the 80x24 rows
 // above the terminal's last) and for 10x20 cells.
 void IntroSixel(benchmark::State& state) {
-  Starfield field;
+  Intro field;
   SixelEncoder encoder;
   size_t bytes = 0;
   std::string out;
@@ -144,7 +123,7 @@ BENCHMARK(IntroSixel)->Args({320, 200})->Args({614, 384})->Args({640, 400})->Arg
 
 void IntroBraille(benchmark::State& state) {
   const auto mode = static_cast<ColorMode>(state.range(0));
-  Starfield field;
+  Intro field;
   ScreenWriter writer(mode);
   DisplayGrid grid;
   std::string out;
@@ -170,70 +149,82 @@ BENCHMARK(IntroBraille)
 
 // ----------------------------------------------------------------- text --
 
-// Screens like the program's: a logo of shaded blocks in reds, browns and
-// yellows with the menu over its left part, one item highlighted; and the
-// questionnaire's coloured prompts with grey answers.
-constexpr int kMenuTop = 14;
+// The program's own screens, as it shows them whenever it waits for a key:
+// the logo with the menu, the highlight moved down, the questionnaire
+// before and after a typed character, and before and after an answer that
+// scrolls it by one row.
+class RecordingHost : public Host {
+ public:
+  explicit RecordingHost(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  void WaitForKey(Machine& m) override {
+    screens.push_back(m.screen());
+    if (next_ == keys_.size()) throw RunEnded(0, "");
+    m.PushKey(keys_[next_++]);
+  }
+  void EndFrame(Machine& m) override { m.PushKey("x"); }  // leaves the intro
+  void Bell(Machine&) override {}
+  void Shutdown(Machine&) override {}
+  std::vector<TextScreen> screens;
 
-void DrawLogoAndMenu(TextScreen& s, int highlighted) {
-  s.SetColors(7, 0);
-  s.Clear();
-  const uint8_t shades[] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF};
-  const uint8_t colours[] = {4, 12, 6, 14, 8};
-  std::mt19937 rng(42);
-  for (int r = 2; r <= 12; ++r) {
-    for (int c = 6; c <= 76; ++c) {
-      // Letters as wide strokes, shading at their edges.
-      const int u = (c - 6) % 18;
-      if (u > 14 || ((r + c) % 9 == 0 && u > 3 && u < 11)) continue;
-      const uint8_t ch = u < 2 || u > 12 ? shades[rng() % 3] : shades[3 + rng() % 3];
-      s.WriteCell(r, c, ch, colours[(r / 3 + u / 6) % 5]);
+ private:
+  std::vector<std::string> keys_;
+  size_t next_ = 0;
+};
+
+struct Screens {
+  TextScreen blank, menu, menu_moved, question, typed, before_scroll, after_scroll;
+};
+
+// Whether `after` is `before` moved up by one row (rows 1-23 of it).
+bool ScrolledByOne(const TextScreen& before, const TextScreen& after) {
+  for (int r = 1; r < TextScreen::kScrollRows; ++r) {
+    for (int c = 1; c <= TextScreen::kColumns; ++c) {
+      if (!(after.at(r, c) == before.at(r + 1, c))) return false;
     }
   }
-  const char* items[] = {"Courier",     "Inet Courier", "Distro Site", "Programer",
-                         "Ansi Artist", "Other",        "Quit"};
-  for (int i = 0; i < 7; ++i) {
-    const bool on = i == highlighted;
-    const uint8_t attr = on ? 0x1F : 0x07;
-    const std::string text = std::string("  ") + items[i];
-    for (int c = 1; c <= 20; ++c) {
-      const uint8_t ch = c <= static_cast<int>(text.size()) ? text[c - 1] : ' ';
-      s.WriteCell(kMenuTop + i, c, ch, attr);
-    }
-    s.WriteCell(kMenuTop + i, 2, on ? 0x10 : ' ', on ? 0x1E : 0x07);
-  }
-  s.MoveCursor(25, 1);
+  return true;
 }
 
-void DrawQuestionnaire(TextScreen& s, int first_question) {
-  s.SetColors(7, 0);
-  s.Clear();
-  for (int r = 1; r <= 24; ++r) {
-    const int q = first_question + r;
-    if (q % 6 == 0) {
-      s.MoveCursor(r, 1);
-      s.SetColors(8, 0);
-      s.PrintText(std::string(78, '.'));
-      continue;
+const Screens& ProgramScreens() {
+  static const Screens screens = [] {
+    // The logo screen writes its file into the current folder.
+    std::string folder = (std::filesystem::temp_directory_path() / "zyrbench.XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) std::abort();
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::vector<std::string> keys = {std::string("\0P", 2), "\r", "K"};
+    for (int i = 0; i < 40; ++i) keys.push_back("\r");
+    RecordingHost host(keys);
+    Machine machine(host, DosOptions{"07-04-1996", 1996u});
+    try {
+      RunProgram(machine);
+    } catch (const RunEnded&) {
     }
-    s.MoveCursor(r, 1);
-    s.SetColors(11, 0);
-    s.PrintText("Question " + std::to_string(q) + ": ");
-    s.SetColors(15, 0);
-    s.PrintText("What is your handle and where do you call from?");
-    s.SetColors(8, 0);
-    s.PrintText(" > ");
-    s.SetColors(7, 0);
-    s.PrintText(q % 3 == 0 ? "Some answer" : "");
-  }
-  s.MoveCursor(24, 62);
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(folder);
+    const std::vector<TextScreen>& s = host.screens;
+    Screens out;
+    out.menu = s.at(0);
+    out.menu_moved = s.at(1);
+    out.question = s.at(2);
+    out.typed = s.at(3);
+    for (size_t i = 4; i + 1 < s.size(); ++i) {
+      if (ScrolledByOne(s[i], s[i + 1])) {
+        out.before_scroll = s[i];
+        out.after_scroll = s[i + 1];
+        return out;
+      }
+    }
+    std::abort();  // the questionnaire never scrolled
+  }();
+  return screens;
 }
 
 // The same screens through ncurses, on an xterm-256color terminal of
 // 80x25, writing to a file whose growth is what it sent.
 class Curses {
  public:
-  Curses() {
+  explicit Curses(bool colors256) {
     setlocale(LC_CTYPE, "C.UTF-8");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
@@ -244,8 +235,10 @@ class Curses {
     start_color();
     for (int fg = 0; fg < 16; ++fg) {
       for (int bg = 0; bg < 8; ++bg) {
-        init_pair(static_cast<short>(1 + fg * 8 + bg), static_cast<short>(VgaToAnsi(fg)),
-                  static_cast<short>(VgaToAnsi(bg)));
+        const int f = colors256 ? Nearest256(kTextColors[fg]) : VgaToAnsi(fg);
+        const int b = colors256 ? Nearest256(kTextColors[bg]) : VgaToAnsi(bg);
+        init_pair(static_cast<short>(1 + fg * 8 + bg), static_cast<short>(f),
+                  static_cast<short>(b));
       }
     }
     refresh();
@@ -290,51 +283,38 @@ class Curses {
 
 struct Change {
   const char* name;
-  void (*before)(TextScreen&);
-  void (*after)(TextScreen&);
+  const TextScreen Screens::*before;
+  const TextScreen Screens::*after;
 };
 
 const Change kChanges[] = {
-    {"first_screen", [](TextScreen&) {}, [](TextScreen& s) { DrawLogoAndMenu(s, 0); }},
-    {"menu_move", [](TextScreen& s) { DrawLogoAndMenu(s, 0); },
-     [](TextScreen& s) { DrawLogoAndMenu(s, 1); }},
-    {"typed_character", [](TextScreen& s) { DrawQuestionnaire(s, 0); },
-     [](TextScreen& s) {
-       DrawQuestionnaire(s, 0);
-       s.MoveCursor(24, 62);
-       s.PrintChar('x');
-     }},
-    {"questionnaire_scroll", [](TextScreen& s) { DrawQuestionnaire(s, 0); },
-     [](TextScreen& s) { DrawQuestionnaire(s, 1); }},
+    {"first_screen", &Screens::blank, &Screens::menu},
+    {"menu_move", &Screens::menu, &Screens::menu_moved},
+    {"typed_character", &Screens::question, &Screens::typed},
+    {"questionnaire_scroll", &Screens::before_scroll, &Screens::after_scroll},
 };
 
 size_t WriterBytes(const Change& change, ColorMode mode) {
-  TextScreen before, after;
-  change.before(before);
-  change.after(after);
+  const TextScreen& before = ProgramScreens().*change.before;
+  const TextScreen& after = ProgramScreens().*change.after;
   ScreenWriter writer(mode);
   DisplayGrid grid;
   std::string out;
-  TextScreenToGrid(before, mode, true, grid);
-  const bool first = std::string(change.name) == "first_screen";
-  if (!first) {
-    writer.Render(grid, ScreenWriter::Cursor{before.cursor_row(), before.cursor_column()}, out);
+  if (change.before != &Screens::blank) {
+    TextScreenToGrid(before, mode, true, grid);
+    writer.Render(grid, ConsoleCursor(before, mode), out);
     out.clear();
   }
   TextScreenToGrid(after, mode, true, grid);
-  writer.Render(grid, ScreenWriter::Cursor{after.cursor_row(), after.cursor_column()}, out);
+  writer.Render(grid, ConsoleCursor(after, mode), out);
   return out.size();
 }
 
-size_t CursesBytes(const Change& change, bool scroll_lines) {
-  TextScreen before, after;
-  change.before(before);
-  change.after(after);
-  Curses curses;
+size_t CursesBytes(const Change& change, bool colors256, bool scroll_lines) {
+  Curses curses(colors256);
   curses.ScrollLines(scroll_lines);
-  const bool first = std::string(change.name) == "first_screen";
-  if (!first) curses.Draw(before);
-  return curses.Draw(after);
+  if (change.before != &Screens::blank) curses.Draw(ProgramScreens().*change.before);
+  return curses.Draw(ProgramScreens().*change.after);
 }
 
 void TextChange(benchmark::State& state) {
@@ -346,8 +326,9 @@ void TextChange(benchmark::State& state) {
   state.counters["bytes_256"] = static_cast<double>(WriterBytes(change, ColorMode::k256));
   state.counters["bytes_truecolor"] =
       static_cast<double>(WriterBytes(change, ColorMode::kTrueColor));
-  state.counters["ncurses"] = static_cast<double>(CursesBytes(change, false));
-  state.counters["ncurses_idlok"] = static_cast<double>(CursesBytes(change, true));
+  state.counters["ncurses_16"] = static_cast<double>(CursesBytes(change, false, false));
+  state.counters["ncurses_16_idlok"] = static_cast<double>(CursesBytes(change, false, true));
+  state.counters["ncurses_256"] = static_cast<double>(CursesBytes(change, true, false));
 }
 BENCHMARK(TextChange)->DenseRange(0, 3)->Iterations(20);
 

@@ -193,8 +193,14 @@ void Dos::Close() {
 }
 
 void Dos::ResetDisk() {
+  // DOS wrote its own buffers back here; ours go out when the file is
+  // closed, and from then on every reader sees every byte, which is what
+  // reading the logo file back needs. A system-wide sync() on top would
+  // make the end of the intro wait for every other program's pending
+  // writes (50 ms on an idle machine, 0.2 s with 200 MB pending, seconds
+  // on a slow disk). The application file, the one that must survive, is
+  // flushed to the disk itself when it is closed.
   Close();
-  ::sync();
 }
 
 std::vector<std::string> Dos::RunCommand(std::string_view command_line) {

@@ -39,7 +39,7 @@ class Dos {
   bool Eof();
   uint8_t ReadChar();
   void Close();
-  // Closes every open file and has every byte written reach the disk.
+  // Closes every open file, its bytes written out for every reader.
   void ResetDisk();
   bool file_open() const { return fd_ >= 0; }
 

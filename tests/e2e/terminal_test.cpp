@@ -1,6 +1,8 @@
 // The program in a real terminal (a private tmux server): what a person
 // sees, and every way out leaving the terminal as it was.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 
 #include <fstream>
@@ -18,6 +20,26 @@ using testing::TempDir;
 using testing::TmuxServer;
 using testing::WaitUntil;
 
+namespace fs = std::filesystem;
+
+constexpr const char* kApp = "zyr1996.app";
+constexpr const char* kLogo = "tmp.$$$";
+constexpr const char* kPauseLabel = "[pause]";
+// A slow intro costs the tests little; keys leave it at once all the same.
+constexpr const char* kFps = "--fps=20";
+
+// The VGA's colours as tmux reports them in truecolour.
+constexpr const char* kBlack = "48;2;0;0;0";
+constexpr const char* kBrown = "48;2;170;85;0";
+constexpr const char* kGreen = "38;2;0;170;0";
+constexpr const char* kRed = "38;2;170;0;0";
+constexpr const char* kLightGrey = "38;2;170;170;170";
+constexpr const char* kDarkGrey = "38;2;85;85;85";
+constexpr const char* kLightGreen = "38;2;85;255;85";
+constexpr const char* kLightRed = "38;2;255;85;85";
+constexpr const char* kYellow = "38;2;255;255;85";
+constexpr const char* kWhite = "38;2;255;255;255";
+
 // Whether `stty -a` lists a mode as set.
 bool HasMode(const std::string& stty, const std::string& mode) {
   std::istringstream words(stty);
@@ -28,23 +50,66 @@ bool HasMode(const std::string& stty, const std::string& mode) {
   return false;
 }
 
+// A braille glyph, as the intro is drawn inside tmux.
+bool HasBraille(const CapturedScreen& s) {
+  const std::string text = s.AllText();
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i + 1]);
+    if (static_cast<unsigned char>(text[i]) == 0xE2 && b >= 0xA0 && b <= 0xA3) return true;
+  }
+  return false;
+}
+
+// How the program is started: its arguments, the window, shell lines run
+// before it, where its streams go, and a command that runs it.
+struct Launch {
+  std::string arguments = kFps;
+  int columns = 80;
+  int rows = 25;
+  std::string before;
+  std::string redirect = "2> err.txt";
+  std::string runner;
+
+  Launch& Arguments(const std::string& more) {
+    arguments += " " + more;
+    return *this;
+  }
+  Launch& Window(int c, int r) {
+    columns = c;
+    rows = r;
+    return *this;
+  }
+  Launch& Before(const std::string& lines) {
+    before = lines;
+    return *this;
+  }
+  Launch& Redirect(const std::string& r) {
+    redirect = r;
+    return *this;
+  }
+  Launch& Runner(const std::string& r) {
+    runner = r;
+    return *this;
+  }
+};
+
 // The program started in a terminal by a small script that records the
 // terminal's modes before and after, the exit status, and the program's
 // process id, then keeps the window open.
 class TerminalRun {
  public:
-  explicit TerminalRun(const std::string& arguments = "", int columns = 80, int rows = 25,
-                       const std::string& before = "", const std::string& redirect = "2> err.txt") {
+  explicit TerminalRun(const Launch& launch = Launch()) {
     // Job control as in an interactive shell: the program has a process
     // group of its own, and a stopped program is brought back with fg
     // once the test asks for it.
     testing::WriteFile(dir_.path() / "run.sh",
                        "set -m\n"
                        "ulimit -c 0\n" +
-                           before +
+                           launch.before +
                            "stty -g > before.stty\n"
-                           "sh -c 'echo $$ > app.pid; exec \"$0\" \"$@\"' " ZYRAPP_BINARY " " +
-                           arguments + " " + redirect +
+                           "sh -c 'echo $$ > app.pid; exec \"$0\" \"$@\"' " +
+                           launch.runner + " " ZYRAPP_BINARY " " + launch.arguments + " " +
+                           launch.redirect +
                            "\n"
                            "s=$?\n"
                            "while [ $s = 148 ]; do\n"
@@ -58,21 +123,57 @@ class TerminalRun {
                            "stty -g > after.stty\n"
                            "stty -a > after-a.stty\n"
                            "exec sleep 600\n");
-    tmux_ = std::make_unique<TmuxServer>("bash run.sh", dir_.path(), columns, rows);
+    tmux_ = std::make_unique<TmuxServer>("bash run.sh", dir_.path(), launch.columns, launch.rows);
     EXPECT_TRUE(WaitUntil([&] { return !ReadFile(dir_.path() / "app.pid").empty(); }));
     pid_ = std::stoi(ReadFile(dir_.path() / "app.pid"));
   }
 
   TmuxServer& tmux() { return *tmux_; }
-  const std::filesystem::path& dir() const { return dir_.path(); }
+  const fs::path& dir() const { return dir_.path(); }
   pid_t pid() const { return pid_; }
+  CapturedScreen Screen() { return tmux_->Capture(); }
 
   bool ScreenShows(const std::string& text) {
-    return WaitUntil([&] { return tmux_->Capture().AllText().find(text) != std::string::npos; });
+    return WaitUntil([&] { return Screen().AllText().find(text) != std::string::npos; });
   }
   bool InAlternateScreen() {
     return WaitUntil([&] { return tmux_->Format("alternate_on") == "1"; });
   }
+  // Stars drawn: the program reads keys from now on.
+  bool InIntro() {
+    return InAlternateScreen() && WaitUntil([&] { return HasBraille(Screen()); });
+  }
+  // The logo under the menu, the highlight on Courier.
+  bool AtMenu() {
+    return WaitUntil([&] {
+      const CapturedScreen s = Screen();
+      return s.Text(20).find(".Quit.") != std::string::npos &&
+             s.Text(22).find("Z y r a t h o n") == 0;
+    });
+  }
+  bool LeaveIntro() {
+    if (!InIntro()) return false;
+    tmux_->Keys("x");
+    return AtMenu();
+  }
+  // Courier chosen; the handle asked for.
+  bool AtFirstQuestion() {
+    if (!LeaveIntro()) return false;
+    tmux_->Keys("Enter");
+    return ScreenShows("Handle: ");
+  }
+  // Every answer left empty, up to the pause label of the closing screen.
+  bool AtPause() {
+    if (!AtFirstQuestion()) return false;
+    EnterTimes(52);
+    return ScreenShows(kPauseLabel);
+  }
+  void EnterTimes(int n) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += " Enter";
+    tmux_->Keys(keys);
+  }
+
   // Waits for the end of the program and returns its exit status.
   int Status(double seconds = 5) {
     const auto path = dir_.path() / "status.txt";
@@ -95,6 +196,7 @@ class TerminalRun {
     EXPECT_EQ(tmux_->Format("wrap_flag"), "1") << what;
   }
   std::string Err() { return ReadFile(dir_.path() / "err.txt"); }
+  bool Exists(const char* name) const { return fs::exists(fs::symlink_status(dir_.path() / name)); }
 
  private:
   TempDir dir_;
@@ -102,118 +204,300 @@ class TerminalRun {
   pid_t pid_ = 0;
 };
 
-constexpr const char* kPause = "[pause]";
+// A cell of the screen as it should show: its glyph and colours.
+struct Shown {
+  int row, column;
+  const char* glyph;
+  const char* fg;
+  const char* bg = kBlack;
+};
 
-// The run as far as it goes today: the intro until a key, then the pause
-// label of the end (the logo, menu and questionnaire come in between).
-TEST(Terminal, IntroThenPauseThenEnd) {
-  TerminalRun run("--colors=truecolor");
-  ASSERT_TRUE(run.InAlternateScreen());
-  EXPECT_EQ(run.tmux().Format("cursor_flag"), "0") << "no cursor over the intro";
-  run.tmux().Keys("x");
-  ASSERT_TRUE(run.ScreenShows(kPause)) << run.tmux().Capture().AllText();
-
-  const CapturedScreen s = run.tmux().Capture();
-  const size_t at = s.Text(1).find(kPause);
-  ASSERT_NE(at, std::string::npos);
-  const int column = static_cast<int>(at) + 1;
-  struct Expected {
-    int offset;
-    const char* glyph;
-    const char* fg;
-  };
-  for (const Expected e : {Expected{0, "[", "38;2;85;85;85"}, Expected{1, "p", "38;2;0;170;0"},
-                           Expected{2, "a", "38;2;85;255;85"}, Expected{3, "u", "38;2;255;255;255"},
-                           Expected{6, "]", "38;2;85;85;85"}}) {
-    const auto cell = s.at(1, column + e.offset);
-    EXPECT_EQ(cell.glyph, e.glyph);
-    EXPECT_EQ(cell.fg, e.fg) << e.glyph;
-    EXPECT_EQ(cell.bg, "48;2;0;0;0") << e.glyph;
+void ExpectCells(const CapturedScreen& s, std::initializer_list<Shown> cells,
+                 const std::string& what) {
+  for (const Shown& c : cells) {
+    const auto cell = s.at(c.row, c.column);
+    const std::string where =
+        what + " at " + std::to_string(c.row) + "," + std::to_string(c.column);
+    EXPECT_EQ(cell.glyph, c.glyph) << where;
+    EXPECT_EQ(cell.fg, c.fg) << where;
+    EXPECT_EQ(cell.bg, c.bg) << where;
   }
-  EXPECT_EQ(run.tmux().Format("cursor_flag"), "1") << "the console's cursor shows in text mode";
+}
+
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  long ticks = 0;
+  for (int i = 1; i <= 15 && stat >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+// The CRLF lines of a file.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  EXPECT_EQ(at, text.size()) << "every line ends with CR LF";
+  return lines;
+}
+
+// A whole run as a person makes it: the intro, the logo and the menu in
+// their colours, a role, typed, corrected and pasted answers, the closing
+// screen, and the application file.
+TEST(Terminal, AWholeRunAsAPersonMakesIt) {
+  TerminalRun run(Launch().Arguments("--colors=truecolor --date=07-04-1996"));
+  ASSERT_TRUE(run.InIntro()) << run.Screen().AllText();
+  EXPECT_EQ(run.tmux().Format("cursor_flag"), "0") << "no cursor over the intro";
+
+  run.tmux().Keys("x");
+  ASSERT_TRUE(run.AtMenu()) << run.Screen().AllText();
+  CapturedScreen s = run.Screen();
+  ExpectCells(s,
+              {
+                  // The logo: a shaded block of the sword, the name below.
+                  {10, 80, "▒", kYellow, kBrown},
+                  {22, 1, "Z", kDarkGrey},
+                  {22, 7, "a", kLightGrey},
+                  {22, 13, "o", kWhite},
+                  // Courier highlighted: its first four cells in the
+                  // highlight's colours, the rest dark grey.
+                  {8, 4, ".", kWhite},
+                  {8, 5, "C", kLightGreen},
+                  {8, 6, "o", kGreen},
+                  {8, 7, "u", kDarkGrey},
+                  {8, 12, ".", kDarkGrey},
+                  // Inet Courier in its fire colours.
+                  {10, 5, "I", kWhite},
+                  {10, 6, "n", kYellow},
+                  {10, 7, "e", kLightRed},
+                  {10, 8, "t", kRed},
+              },
+              "the first menu");
+  EXPECT_EQ(s.Text(8).substr(3, 9), ".Courier.");
+  EXPECT_EQ(s.Text(22).substr(0, 15), "Z y r a t h o n");
+  // The console's cursor stands behind the highlighted row.
+  EXPECT_EQ(run.tmux().Format("cursor_flag"), "1");
+  EXPECT_EQ(run.tmux().Format("cursor_y") + "," + run.tmux().Format("cursor_x"), "7,20");
 
   // Waiting for a key costs no CPU time.
-  auto cpu_ticks = [&] {
-    std::ifstream stat("/proc/" + std::to_string(run.pid()) + "/stat");
-    std::string field;
-    long ticks = 0;
-    for (int i = 1; i <= 15 && stat >> field; ++i) {
-      if (i >= 14) ticks += std::stol(field);
-    }
-    return ticks;
-  };
-  const long before = cpu_ticks();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_LE(cpu_ticks() - before, 3);
+  const long before = CpuTicks(run.pid());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LE(CpuTicks(run.pid()) - before, 2);
+
+  run.tmux().Keys("Down");
+  ASSERT_TRUE(WaitUntil([&] { return run.Screen().at(10, 5).fg == kLightGreen; }));
+  ExpectCells(run.Screen(),
+              {{10, 4, ".", kWhite},
+               {10, 5, "I", kLightGreen},
+               {10, 6, "n", kGreen},
+               {10, 7, "e", kDarkGrey},
+               {8, 4, ".", kDarkGrey},
+               {8, 5, "C", kWhite},
+               {8, 6, "o", kYellow}},
+              "the highlight moved down");
+
+  run.tmux().Keys("Down Enter");  // Distro Site
+  ASSERT_TRUE(run.ScreenShows("Handle: ")) << run.Screen().AllText();
+  s = run.Screen();
+  EXPECT_NE(s.Text(2).find("::: ZYR APP GEN Coded By: Kelmor.ZYR :::"), std::string::npos);
+  EXPECT_EQ(s.Text(5).substr(0, 24), "Current Date: 07-04-1996");
+
+  run.tmux().Type("Kelmor");
+  ASSERT_TRUE(run.ScreenShows("Handle: Kelmor"));
+  EXPECT_EQ(run.Screen().at(7, 9).fg, kDarkGrey) << "answers in dark grey";
+  run.tmux().Keys("Enter");
+  run.tmux().Type("Vell Orrx");
+  run.tmux().Keys("BSpace");
+  run.tmux().Type("in");
+  ASSERT_TRUE(run.ScreenShows("Vell Orrin")) << run.Screen().AllText();
+  run.tmux().Keys("Enter");
+  // A line pasted with its line end: typed keys, the line end an Enter. The
+  // Ctrl+C inside it is part of the text, not a key (typed, it would end
+  // the run), so it shows that the paste came bracketed.
+  run.tmux().Run("set-buffer -b answer " + testing::Quote("(555) 123-\x03"
+                                                          "4567\n"));
+  run.tmux().Run("paste-buffer -p -d -b answer -t main");
+  ASSERT_TRUE(run.ScreenShows("(555) 123-4567")) << run.Screen().AllText();
+  ASSERT_TRUE(run.ScreenShows("If Any: ")) << "the paste's line end went on";
+
+  run.EnterTimes(49);
+  ASSERT_TRUE(run.ScreenShows(kPauseLabel)) << run.Screen().AllText();
+  s = run.Screen();
+  EXPECT_NE(s.AllText().find("The  file zyr1996.app has been created in the current dir!!!"),
+            std::string::npos)
+      << s.AllText();
+  EXPECT_FALSE(run.Exists(kLogo)) << "deleted before the pause";
+  int row = 1;
+  while (row <= 25 && s.Text(row).find(kPauseLabel) == std::string::npos) ++row;
+  const int column = static_cast<int>(s.Text(row).find(kPauseLabel)) + 1;
+  EXPECT_EQ(column, 36) << "centred, as the closing screen centres";
+  ExpectCells(s,
+              {{row, column, "[", kDarkGrey},
+               {row, column + 1, "p", kGreen},
+               {row, column + 2, "a", kLightGreen},
+               {row, column + 3, "u", kWhite},
+               {row, column + 6, "]", kDarkGrey}},
+              "the pause label");
 
   run.tmux().Keys("y");
   EXPECT_EQ(run.Status(), 0);
   run.ExpectSane("a finished run");
+
+  const std::vector<std::string> lines = Lines(ReadFile(run.dir() / kApp));
+  ASSERT_EQ(lines.size(), 82u);
+  EXPECT_EQ(lines[0],
+            "::::::::::::::::::::::: Z Y R  A P P L I C A T I O N :::::::::::::::::::::::::");
+  EXPECT_EQ(lines[1], "Current Date: 07-04-1996");
+  EXPECT_EQ(lines[3], "Handle: Kelmor");
+  EXPECT_EQ(lines[4], "Real First & Last Name: Vell Orrin");
+  EXPECT_EQ(lines[5], "Phone# AC/Voice/Data: (555) 123-4567");
+  EXPECT_EQ(lines[6], "What Is Your INET Address, If Any: ");
+  EXPECT_EQ(lines[19], "What Are You Applying For: Distro Site");
+  EXPECT_EQ(lines[81], "");
 }
 
 TEST(Terminal, ColoursFollowTheChosenMode) {
   struct Row {
     const char* option;
-    const char* green;  // the "p" of the pause label
+    const char* white;        // the highlight's first dot
+    const char* light_green;  // and the C after it
     const char* black;
   };
-  for (const Row r : {Row{"--colors=16", "32", "40"}, Row{"--colors=256", "38;5;34", "48;5;16"},
-                      Row{"", "38;5;34", "48;5;16"}}) {  // tmux says 256 colours
-    TerminalRun run(r.option);
-    run.tmux().Keys("x");
-    ASSERT_TRUE(run.ScreenShows(kPause)) << r.option;
-    const CapturedScreen s = run.tmux().Capture();
-    const int column = static_cast<int>(s.Text(1).find(kPause)) + 2;
-    EXPECT_EQ(s.at(1, column).fg, r.green) << r.option;
-    EXPECT_EQ(s.at(1, column).bg, r.black) << r.option;
+  for (const Row r :
+       {Row{"--colors=16", "97", "92", "40"}, Row{"--colors=256", "38;5;231", "38;5;83", "48;5;16"},
+        Row{"", "38;5;231", "38;5;83", "48;5;16"}}) {  // tmux says 256 colours
+    TerminalRun run(Launch().Arguments(r.option));
+    ASSERT_TRUE(run.LeaveIntro()) << r.option;
+    const CapturedScreen s = run.Screen();
+    EXPECT_EQ(s.at(8, 4).fg, r.white) << r.option;
+    EXPECT_EQ(s.at(8, 5).fg, r.light_green) << r.option;
+    EXPECT_EQ(s.at(8, 5).bg, r.black) << r.option;
     run.tmux().Keys("C-c");
-    EXPECT_EQ(run.Status(), 130);
+    EXPECT_EQ(run.Status(), 130) << r.option;
   }
 }
 
 // Every way out of the run, each followed by the terminal as it was.
-TEST(Terminal, EveryWayOutRestoresTheTerminal) {
-  struct Way {
+enum class Stage { kIntro, kMenu, kQuestionnaire, kPause };
+
+// What a way out leaves in the folder.
+enum class Files { kNothing, kApplication, kUnchecked };
+
+struct WayOut {
+  const char* name;
+  Stage stage;
+  const char* keys;  // send-keys names, or nothing
+  int signal;        // sent to the program, or 0
+  int status;
+  Files files;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+
+class TerminalWayOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalWayOut, RestoresTheTerminal) {
+  const WayOut& w = GetParam();
+  TerminalRun run;
+  bool reached = false;
+  switch (w.stage) {
+    case Stage::kIntro:
+      reached = run.InIntro();
+      break;
+    case Stage::kMenu:
+      reached = run.LeaveIntro();
+      break;
+    case Stage::kQuestionnaire:
+      reached = run.AtFirstQuestion();
+      run.tmux().Type("Kelm");
+      reached = reached && run.ScreenShows("Handle: Kelm");
+      break;
+    case Stage::kPause:
+      reached = run.AtPause();
+      break;
+  }
+  ASSERT_TRUE(reached) << run.Screen().AllText();
+  if (w.keys) run.tmux().Keys(w.keys);
+  if (w.signal) ::kill(run.pid(), w.signal);
+  EXPECT_EQ(run.Status(), w.status);
+  run.ExpectSane(w.name);
+  if (w.files != Files::kUnchecked) {
+    EXPECT_FALSE(run.Exists(kLogo));
+    EXPECT_EQ(run.Exists(kApp), w.files == Files::kApplication);
+  }
+  if (w.status != 0) {
+    EXPECT_EQ(run.Err().find("error"), std::string::npos) << "no error report: " << run.Err();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalWayOut,
+    ::testing::Values(
+        WayOut{"TheEndOfTheRun", Stage::kPause, "y", 0, 0, Files::kApplication},
+        WayOut{"EscAtTheMenu", Stage::kMenu, "Escape", 0, 0, Files::kNothing},
+        WayOut{"EnterOnQuit", Stage::kMenu, "Up Enter", 0, 0, Files::kNothing},
+        WayOut{"CtrlCInTheIntro", Stage::kIntro, "C-c", 0, 130, Files::kNothing},
+        WayOut{"CtrlCAtTheMenu", Stage::kMenu, "C-c", 0, 130, Files::kNothing},
+        WayOut{"CtrlCInTheQuestionnaire", Stage::kQuestionnaire, "C-c", 0, 130, Files::kNothing},
+        WayOut{"SigintInTheIntro", Stage::kIntro, nullptr, SIGINT, 130, Files::kNothing},
+        WayOut{"SigintInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGINT, 130,
+               Files::kNothing},
+        WayOut{"SigtermInTheIntro", Stage::kIntro, nullptr, SIGTERM, 143, Files::kNothing},
+        WayOut{"SigtermAtTheMenu", Stage::kMenu, nullptr, SIGTERM, 143, Files::kNothing},
+        WayOut{"SighupInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGHUP, 129,
+               Files::kNothing},
+        WayOut{"SigquitAtTheMenu", Stage::kMenu, nullptr, SIGQUIT, 131, Files::kNothing},
+        // A crash restores the terminal, then ends as the signal would.
+        WayOut{"SigsegvAtTheMenu", Stage::kMenu, nullptr, SIGSEGV, 128 + SIGSEGV,
+               Files::kUnchecked},
+        WayOut{"SigabrtInTheIntro", Stage::kIntro, nullptr, SIGABRT, 128 + SIGABRT,
+               Files::kUnchecked},
+        WayOut{"SigbusInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGBUS, 128 + SIGBUS,
+               Files::kUnchecked},
+        WayOut{"SigfpeAtThePause", Stage::kPause, nullptr, SIGFPE, 128 + SIGFPE,
+               Files::kUnchecked}),
+    [](const ::testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
+
+// A folder the program may not use: the error report, on the normal screen
+// once the alternate one is gone, and status 255.
+TEST(Terminal, AFailureShowsTheErrorReportOnTheNormalScreen) {
+  struct Case {
     const char* what;
-    bool at_pause;  // leave the intro first
-    const char* keys;
-    int signal;
-    int status;
+    Launch launch;
+    const char* report;
   };
-  const Way ways[] = {
-      {"the end of the run", true, "y", 0, 0},
-      {"Ctrl+C in the intro", false, "C-c", 0, 130},
-      {"Ctrl+C waiting for a key", true, "C-c", 0, 130},
-      {"SIGINT", false, nullptr, SIGINT, 130},
-      {"SIGTERM in the intro", false, nullptr, SIGTERM, 143},
-      {"SIGTERM waiting for a key", true, nullptr, SIGTERM, 143},
-      {"SIGHUP", true, nullptr, SIGHUP, 129},
-      {"SIGQUIT", false, nullptr, SIGQUIT, 131},
-      {"a crash: SIGSEGV", true, nullptr, SIGSEGV, 128 + SIGSEGV},
-      {"a crash: SIGABRT", false, nullptr, SIGABRT, 128 + SIGABRT},
-      {"a crash: SIGBUS", true, nullptr, SIGBUS, 128 + SIGBUS},
-      {"a crash: SIGFPE", false, nullptr, SIGFPE, 128 + SIGFPE},
+  const Case cases[] = {
+      {"a link named like the logo file",
+       Launch().Before("ln -s elsewhere 'tmp.$$$'\n").Redirect(""),
+       "Path/File access error in module ZIRODU   at address "},
+      // Root may write anywhere: the program runs as nobody.
+      {"a read-only folder",
+       Launch()
+           .Before("chmod 555 .\n")
+           .Redirect("")
+           .Runner("setpriv --reuid=65534 --regid=65534 --clear-groups"),
+       "Permission denied in module ZIRODU   at address "},
   };
-  for (const Way& w : ways) {
-    TerminalRun run;
-    ASSERT_TRUE(run.InAlternateScreen()) << w.what;
-    if (w.at_pause) {
-      run.tmux().Keys("x");
-      ASSERT_TRUE(run.ScreenShows(kPause)) << w.what;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some intro frames
-    }
-    if (w.keys) run.tmux().Keys(w.keys);
-    if (w.signal) ::kill(run.pid(), w.signal);
-    EXPECT_EQ(run.Status(), w.status) << w.what;
-    run.ExpectSane(w.what);
+  for (const Case& c : cases) {
+    TerminalRun run(c.launch);
+    ASSERT_TRUE(run.InIntro()) << c.what;
+    run.tmux().Keys("x");  // the logo file is wanted next
+    EXPECT_EQ(run.Status(), 255) << c.what;
+    EXPECT_TRUE(run.ScreenShows(c.report)) << c.what << "\n" << run.Screen().AllText();
+    run.ExpectSane(c.what);
+    EXPECT_FALSE(run.Exists(kApp)) << c.what;
   }
 }
 
 TEST(Terminal, SuspendLeavesAndContinueRepaints) {
   TerminalRun run;
-  run.tmux().Keys("x");
-  ASSERT_TRUE(run.ScreenShows(kPause));
+  ASSERT_TRUE(run.LeaveIntro());
+  run.tmux().Keys("Down");
+  ASSERT_TRUE(WaitUntil([&] { return run.Screen().at(10, 4).fg == "38;5;231"; }));
   ::kill(run.pid(), SIGTSTP);
   // Stopped, with the shell's terminal back as it was.
   const auto stopped = run.dir() / "stopped.stty";
@@ -226,28 +510,34 @@ TEST(Terminal, SuspendLeavesAndContinueRepaints) {
 
   testing::WriteFile(run.dir() / "resume", "");  // the shell's fg
   EXPECT_TRUE(run.InAlternateScreen());
-  EXPECT_TRUE(run.ScreenShows(kPause)) << "everything drawn again";
+  ASSERT_TRUE(run.AtMenu()) << "everything drawn again\n" << run.Screen().AllText();
+  const CapturedScreen s = run.Screen();
+  EXPECT_EQ(s.at(10, 4).fg, "38;5;231") << "with the highlight where it was";
+  EXPECT_EQ(s.at(10, 5).fg, "38;5;83");
   const std::string tty = run.tmux().Format("pane_tty");
   EXPECT_TRUE(HasMode(testing::Shell("stty -a < " + tty), "-icanon"));
-  run.tmux().Keys("y");
+  run.tmux().Keys("Down");  // the menu still takes keys
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen().at(12, 5).fg == "38;5;83"; }));
+  run.tmux().Keys("Escape");
   EXPECT_EQ(run.Status(), 0);
   run.ExpectSane("after a suspend");
 }
 
 TEST(Terminal, SmallTerminalShowsANoticeWhileTheRunGoesOn) {
-  TerminalRun run("", 70, 20);
+  TerminalRun run(Launch().Window(70, 20));
   EXPECT_TRUE(run.ScreenShows("needs a terminal of 80 columns and 25 rows"))
-      << run.tmux().Capture().AllText();
+      << run.Screen().AllText();
   EXPECT_TRUE(run.ScreenShows("This one has 70 columns and 20 rows."));
   run.tmux().Keys("x");  // the intro ends behind the notice
   run.tmux().Run("resize-window -t main -x 100 -y 30");
-  EXPECT_TRUE(run.ScreenShows(kPause)) << run.tmux().Capture().AllText();
   // The 80x25 screen stands in the middle of a larger terminal.
-  const CapturedScreen s = run.tmux().Capture();
-  EXPECT_EQ(s.Text(3).substr(10 + 35, 7), kPause) << s.AllText();
+  ASSERT_TRUE(run.ScreenShows(".Courier.")) << run.Screen().AllText();
+  const CapturedScreen s = run.Screen();
+  EXPECT_EQ(s.Text(8 + 2).substr(3 + 10, 9), ".Courier.") << s.AllText();
+  EXPECT_EQ(s.Text(22 + 2).substr(10, 15), "Z y r a t h o n") << s.AllText();
   run.tmux().Run("resize-window -t main -x 60 -y 25");
   EXPECT_TRUE(run.ScreenShows("This one has 60 columns and 25 rows."));
-  run.tmux().Keys("y");
+  run.tmux().Keys("Escape");
   EXPECT_EQ(run.Status(), 0);
   run.ExpectSane("after resizing");
 }
@@ -258,10 +548,10 @@ TEST(Terminal, LostInputEndsWithTheErrorReport) {
   TempDir other_dir;
   TmuxServer other("exec sleep 600", other_dir.path());
   const std::string tty = other.Format("pane_tty");
-  TerminalRun run("", 80, 25, "", "< " + tty);  // the report goes to the screen
-  ASSERT_TRUE(run.InAlternateScreen());
+  TerminalRun run(Launch().Redirect("< " + tty));  // the report goes to the screen
+  ASSERT_TRUE(run.InIntro());
   other.Keys("x");
-  ASSERT_TRUE(run.ScreenShows(kPause));
+  ASSERT_TRUE(run.AtMenu());
   other.Run("kill-server");
   EXPECT_EQ(run.Status(2), 255) << "within a second or so";
   const std::string report = "Device I/O error in module ZIRODU   at address 0004:0010";
@@ -272,11 +562,144 @@ TEST(Terminal, LostInputEndsWithTheErrorReport) {
 
 TEST(Terminal, ClosedTerminalEndsWithTheErrorReport) {
   // The window closes under a program that ignores hangups (nohup).
-  TerminalRun run("", 80, 25, "trap '' HUP\n");
-  ASSERT_TRUE(run.InAlternateScreen());
+  TerminalRun run(Launch().Before("trap '' HUP\n"));
+  ASSERT_TRUE(run.LeaveIntro());
   run.tmux().Run("kill-server");
-  EXPECT_EQ(run.Status(2), 255);
+  EXPECT_EQ(run.Status(2), 255) << "within a second or so";
   EXPECT_NE(run.Err().find("Device I/O error in module ZIRODU"), std::string::npos) << run.Err();
+}
+
+// The program on a terminal of our own (a pseudo-terminal), to answer its
+// queries or not: a terminal at the far end of a slow line answers late.
+class OwnTerminal {
+ public:
+  explicit OwnTerminal(const std::vector<std::string>& args) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      ::setenv("TERM", "xterm-256color", 1);
+      std::vector<char*> argv{const_cast<char*>(ZYRAPP_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(ZYRAPP_BINARY, argv.data());
+      ::_exit(127);
+    }
+  }
+  ~OwnTerminal() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  // Reads what the program writes until `done` holds for what came, or
+  // `seconds` pass.
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done, double seconds) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done(got)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            until - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) break;
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof(buffer));
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  std::string ReadFor(double seconds) {
+    return ReadUntil([](const std::string&) { return false; }, seconds);
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The exit status, or -1 when the program has not ended within 5 s.
+  int Wait() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      // Its output kept flowing; once the terminal is closed, a pause.
+      if (ReadFor(0.02).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Each intro frame asks the terminal to answer once it has drawn it; with
+// three frames undrawn no more are sent, so a slow line never holds a
+// backlog that would keep the logo waiting after a key. A terminal that
+// never answers is not waited for.
+TEST(Terminal, IntroFramesWaitForASlowTerminal) {
+  TempDir dir;
+  const std::string query = "\x1b[c", answer = "\x1b[?62;22c";
+  OwnTerminal term({"--fps=50", "--graphics=braille", "--colors=16"});
+  auto queries = [&](size_t n) {
+    return [&query, n](const std::string& got) { return Count(got, query) >= n; };
+  };
+  EXPECT_EQ(Count(term.ReadUntil(queries(3), 5), query), 3u);
+  EXPECT_EQ(term.ReadFor(0.3), "") << "nothing more while three frames wait";
+
+  term.Send(answer);
+  EXPECT_EQ(Count(term.ReadUntil(queries(1), 2), query), 1u) << "one drawn, one more sent";
+  EXPECT_EQ(term.ReadFor(0.1), "");
+
+  // Unanswered for a second: frames go on without asking.
+  const std::string later =
+      term.ReadUntil([](const std::string& got) { return got.size() > 20000; }, 4);
+  EXPECT_GT(later.size(), 20000u);
+  EXPECT_EQ(Count(later, query), 0u);
+
+  term.Send("x");
+  const auto key = std::chrono::steady_clock::now();
+  const std::string logo = term.ReadUntil(
+      [](const std::string& got) { return got.find("Z y r") != std::string::npos; }, 2);
+  EXPECT_NE(logo.find("Z y r"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - key, std::chrono::seconds(1));
+  term.Send("\x1b");
+  EXPECT_EQ(term.Wait(), 0);
+}
+
+// Answered at once, as a terminal nearby answers, the intro runs at its
+// frame rate: one frame, and one query, each twentieth of a second.
+TEST(Terminal, TheIntroKeepsItsFrameRate) {
+  TempDir dir;
+  const std::string query = "\x1b[c";
+  OwnTerminal term({"--fps=20", "--graphics=braille", "--colors=16"});
+  term.ReadUntil([&](const std::string& got) { return Count(got, query) > 0; }, 5);
+  term.Send("\x1b[?62c");
+  size_t answered = 0;
+  const std::string second = term.ReadUntil(
+      [&](const std::string& got) {
+        for (; answered < Count(got, query); ++answered) term.Send("\x1b[?62c");
+        return false;
+      },
+      1.0);
+  // 20 in the second; fewer only on a machine too busy to keep up.
+  EXPECT_LE(Count(second, query), 21u);
+  EXPECT_GE(Count(second, query), 12u);
+  term.Send("\x03");
+  EXPECT_EQ(term.Wait(), 130);
 }
 
 }  // namespace

@@ -191,16 +191,38 @@ TEST(Graphics, SixelKeepsThePaletteIndicesAtAnyScale) {
     ASSERT_EQ(width, w);
     ASSERT_EQ(height, h);
     EXPECT_EQ(registers[0], (Rgb{0, 0, 0}));
+    // Each pixel in its palette colour exactly, as percentages; one
+    // register for each colour.
+    auto percent = [](Rgb c) {
+      auto pct = [](uint8_t v) { return static_cast<uint8_t>((v * 100 + 127) / 255); };
+      return Rgb{pct(c.r), pct(c.g), pct(c.b)};
+    };
+    std::map<int, int> colour_of_register;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const uint8_t p = vga.Pixel(x * 320 / w, y * 200 / h);
-        ASSERT_EQ(img[static_cast<size_t>(y * w + x)], p)
+        const int reg = img[static_cast<size_t>(y * w + x)];
+        ASSERT_EQ(registers[reg], percent(vga.DisplayColour(p)))
             << w << "x" << h << " at " << x << "," << y;
+        if (reg != 0) {
+          ASSERT_EQ(colour_of_register.emplace(reg, p).first->second, p) << "register " << reg;
+        }
       }
     }
-    const Rgb c = vga.DisplayColour(15);
-    EXPECT_EQ(registers[15].r, (c.r * 100 + 127) / 255);
+    EXPECT_EQ(colour_of_register.size(), 32u) << "colours 1-32, the text's 15 among them";
   }
+}
+
+TEST(Graphics, SixelGivesTheShortRegistersToTheBusiestColours) {
+  Vga vga = StarFrame(2);
+  for (int x = 0; x < 320; x += 2) vga.SetPixel(x, 100, 40);  // 160 runs of colour 40
+  SixelEncoder encoder;
+  std::string out;
+  encoder.Encode(vga, 320, 200, out);
+  const Rgb c = vga.DisplayColour(40);
+  auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
+  EXPECT_NE(out.find("#1;2;" + pct(c.r) + ";" + pct(c.g) + ";" + pct(c.b)), std::string::npos)
+      << out.substr(0, 200);
 }
 
 TEST(Graphics, BrailleLosesNoLitPixel) {

@@ -62,9 +62,10 @@ TEST(ScreenWriter, TerminalShowsEveryFrameExactly) {
       w.SetOrigin(l.row0, l.column0, l.column0 + 80 == l.columns);
       VtModel vt(l.rows, l.columns);
       DisplayGrid grid;
-      for (int frame = 0; frame < 40; ++frame) {
-        // Sparse changes, whole rows, blank runs and a blinking cell or two.
-        const int kind = frame % 5;
+      for (int frame = 0; frame < 48; ++frame) {
+        // Sparse changes, whole rows, blank runs and a blinking cell or two;
+        // scattered cells of a few colours, as the intro's stars are.
+        const int kind = frame % 6;
         if (kind == 4) {
           // The console scrolls, with new text at the foot.
           s.MoveCursor(24, 1);
@@ -74,11 +75,14 @@ TEST(ScreenWriter, TerminalShowsEveryFrameExactly) {
             s.PrintText("line " + std::to_string(frame));
           }
         }
-        const int n = kind == 0 ? 3 : kind == 1 ? 200 : kind == 4 ? 0 : 40;
+        const int n = kind == 0 ? 3 : kind == 1 ? 200 : kind == 4 ? 0 : kind == 5 ? 300 : 40;
         for (int k = 0; k < n; ++k) {
           const int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
-          const uint8_t ch = kind == 2 ? ' ' : static_cast<uint8_t>(rng() % 256);
-          const auto attr = static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 256 : 0x07);
+          const uint8_t ch =
+              kind == 2 || (kind == 5 && k % 2) ? ' ' : static_cast<uint8_t>(rng() % 256);
+          const uint8_t stars[] = {0x07, 0x08, 0x0F};
+          const auto attr = kind == 5 ? stars[rng() % 3]
+                                      : static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 256 : 0x07);
           s.WriteCell(r, c, ch, attr);
           if (kind == 3) {
             for (int e = c; e <= std::min(80, c + 10); ++e) s.WriteCell(r, e, ' ', 0x17);
@@ -148,7 +152,7 @@ TEST(ScreenWriter, WritesOnlyWhatChanged) {
   auto render = [&](bool blink_on = true) {
     out.clear();
     TextScreenToGrid(s, ColorMode::kTrueColor, blink_on, grid);
-    w.Render(grid, ScreenWriter::Cursor{s.cursor_row(), s.cursor_column()}, out);
+    w.Render(grid, ConsoleCursor(s, ColorMode::kTrueColor), out);
     return out;
   };
   render();

@@ -142,8 +142,13 @@ class TmuxServer {
     name_ = "zyrtest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     Run("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
         std::to_string(rows) + " -c " + Quote(dir.string()) + " " + Quote(command));
+    socket_ = Format("socket_path");
   }
-  ~TmuxServer() { Shell("tmux -L " + name_ + " kill-server 2>/dev/null"); }
+  // The server ends; its socket, which tmux leaves behind, goes too.
+  ~TmuxServer() {
+    Shell("tmux -L " + name_ + " kill-server 2>/dev/null");
+    if (!socket_.empty()) ::unlink(socket_.c_str());
+  }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
@@ -169,6 +174,7 @@ class TmuxServer {
 
  private:
   std::string name_;
+  std::string socket_;
 };
 
 // Polls `done` every 20 ms for up to `seconds`.

@@ -141,19 +141,37 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
   for (int y = 0; y < height_px; ++y) source_y_[static_cast<size_t>(y)] = y * kH / height_px;
 
   // Colours shown as black need no register: the background fill is black.
+  // The others are numbered by how often a sweep is likely to switch to
+  // them (their horizontal runs in the frame, one for each star), so that
+  // the busiest nine switch with two bytes.
   std::array<bool, 256> dark{};
-  std::array<bool, 256> used{};
+  std::array<int, 256> runs{};
   for (int i = 0; i < 256; ++i) dark[i] = vga.DisplayColour(static_cast<uint8_t>(i)) == Rgb{};
-  for (const uint8_t p : vga.pixels()) used[p] = true;
+  const auto& pixels = vga.pixels();
+  for (int y = 0; y < kH; ++y) {
+    const uint8_t* row = pixels.data() + y * kW;
+    for (int x = 0; x < kW; ++x) {
+      if (!dark[row[x]] && (x == 0 || row[x - 1] != row[x])) ++runs[row[x]];
+    }
+  }
+  std::array<uint8_t, 256> order;
+  for (int i = 0; i < 256; ++i) order[i] = static_cast<uint8_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint8_t a, uint8_t b) { return runs[a] > runs[b]; });
+  int next_register = 1;
+  for (const uint8_t colour : order) {
+    if (runs[colour] == 0) break;
+    register_[colour] = next_register++;
+  }
 
   out += "\x1bP0;0;0q\"1;1;" + std::to_string(width_px) + ";" + std::to_string(height_px);
   out += "#0;2;0;0;0";
-  for (int i = 1; i < 256; ++i) {
-    if (!used[i] || dark[i]) continue;
-    const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
+  for (const uint8_t colour : order) {
+    if (runs[colour] == 0) break;
+    const Rgb c = vga.DisplayColour(colour);
     auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
     out += '#';
-    out += std::to_string(i);
+    out += std::to_string(register_[colour]);
     out += ";2;";
     out += pct(c.r);
     out += ';';
@@ -165,7 +183,6 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
   // colour on the way; a column with pixels of several colours needs one
   // sweep more for each. Far cheaper than a pass per colour for a field of
   // single pixels in many greys.
-  const auto& pixels = vga.pixels();
   columns_.resize(static_cast<size_t>(width_px));
   for (int y0 = 0; y0 < height_px; y0 += 6) {
     used_.clear();
@@ -228,7 +245,7 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
         }
         if (colour != current) {
           out += '#';
-          out += std::to_string(colour);
+          out += std::to_string(register_[colour]);
           current = colour;
         }
         Repeat(out, x - at, '?');

@@ -2,6 +2,7 @@
 // braille where a terminal shows no pictures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ std::string KittyDeleteImage();
 // kept for the benchmark's comparison.
 void EncodeKittyRgbFrame(const Vga& vga, int columns, int rows, std::string& out);
 
-// sixel: the palette indices as colour registers, each pixel scaled to
+// sixel: the palette's colours as colour registers, unchanged (the
+// registers numbered by use, the busiest first), each pixel scaled to
 // `width_px` x `height_px` by nearest neighbour. Pixels of a black colour
 // are left to the background fill.
 class SixelEncoder {
@@ -49,7 +51,8 @@ class SixelEncoder {
   static void Repeat(std::string& out, int count, char ch);
   std::vector<int> source_x_, source_y_;
   std::vector<Column> columns_;
-  std::vector<int> used_;  // the band's columns with pixels, left to right
+  std::vector<int> used_;            // the band's columns with pixels, left to right
+  std::array<int, 256> register_{};  // the colour register of each palette index
 };
 
 // Braille: each cell of the 80x25 screen shows 4x8 pixels as 2x4 dots, a

@@ -161,31 +161,44 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
     s += final_byte;
     return s;
   };
-  if (row_ == row && column_ >= 0) {
-    consider("\x1b[" + std::to_string(origin_column_ + column + 1) + "G");
-    if (column > column_) {
-      consider(relative(column - column_, 'C'));
+  // The ways along the target row from column `from` to `column`.
+  auto horizontal = [&](int from) {
+    if (column == from) return std::string();
+    std::string shortest = "\x1b[" + std::to_string(origin_column_ + column + 1) + "G";
+    auto take = [&shortest](std::string candidate) {
+      if (candidate.size() < shortest.size()) shortest = std::move(candidate);
+    };
+    if (origin_column_ + column == 0) take("\r");
+    if (column > from) {
+      take(relative(column - from, 'C'));
       // Writing the cells in between again, when they are in the colours
       // already set, can be shorter than a move.
       std::string over;
-      bool usable = column - column_ <= 4;
-      for (int k = column_; usable && k < column; ++k) {
+      bool usable = column - from <= 4;
+      for (int k = from; usable && k < column; ++k) {
         const DisplayCell c = Normal(grid[row * kScreenColumns + k]);
         usable = bg_ == c.bg && (c.glyph == ' ' || fg_ == c.fg);
         AppendUtf8(over, c.glyph);
       }
-      if (usable) consider(over);
+      if (usable) take(over);
     } else {
-      consider(relative(column_ - column, 'D'));
-      if (origin_column_ + column == 0) consider("\r");
+      take(relative(from - column, 'D'));
     }
+    return shortest;
+  };
+  if (row_ == row && column_ >= 0) consider(horizontal(column_));
+  if (row_ >= 0 && row_ != row && column_ >= 0) {
+    // Up or down first, then along the row.
+    std::string vertical(1, '\n');
+    if (row != row_ + 1) {
+      vertical = row > row_ ? relative(row - row_, 'B') : relative(row_ - row, 'A');
+      std::string absolute = "\x1b[" + std::to_string(origin_row_ + row + 1) + "d";
+      if (absolute.size() < vertical.size()) vertical.swap(absolute);
+    }
+    vertical.append(horizontal(column_));
+    consider(std::move(vertical));
+    if (row == row_ + 1 && origin_column_ + column == 0) consider("\r\n");
   }
-  if (row_ >= 0 && row_ != row && column_ == column) {
-    consider("\x1b[" + std::to_string(origin_row_ + row + 1) + "d");
-    consider(row > row_ ? relative(row - row_, 'B') : relative(row_ - row, 'A'));
-    if (row == row_ + 1) consider("\n");
-  }
-  if (row_ >= 0 && row == row_ + 1 && origin_column_ + column == 0) consider("\r\n");
   out += best;
   row_ = row;
   column_ = column;
@@ -235,6 +248,86 @@ void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
   }
 }
 
+void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& out) {
+  const size_t i = static_cast<size_t>(r * kScreenColumns + c);
+  const DisplayCell want = Normal(grid[i]);
+  if (want.glyph == ' ') {
+    int end = c, changed = 0;
+    while (end < kScreenColumns) {
+      const size_t k = static_cast<size_t>(r * kScreenColumns + end);
+      if (Normal(grid[k]) != want) break;
+      changed += shown_[k] != want;
+      ++end;
+    }
+    if (changed >= kEraseMin) {
+      MoveTo(r, c, grid, out);
+      SetColors(std::nullopt, want.bg, out);
+      if (end == kScreenColumns && right_edge_) {
+        out += "\x1b[K";
+      } else {
+        out += "\x1b[" + std::to_string(end - c) + "X";
+      }
+      for (int k = c; k < end; ++k) shown_[static_cast<size_t>(r * kScreenColumns + k)] = want;
+      return;
+    }
+  }
+  MoveTo(r, c, grid, out);
+  SetColors(want.glyph == ' ' ? std::nullopt : std::optional(want.fg), want.bg, out);
+  AppendUtf8(out, want.glyph);
+  shown_[i] = want;
+  // In the last column the cursor stays put (no autowrap): unknown.
+  column_ = c + 1 < kScreenColumns ? c + 1 : -1;
+}
+
+void ScreenWriter::DrawInRows(const DisplayGrid& grid, std::string& out) {
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    if (Normal(grid[static_cast<size_t>(i)]) != shown_[static_cast<size_t>(i)]) {
+      DrawCell(i / kScreenColumns, i % kScreenColumns, grid, out);
+    }
+  }
+}
+
+void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::optional<DisplayCell> last,
+                                std::string& out) {
+  changed_.clear();
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    if (Normal(grid[static_cast<size_t>(i)]) != shown_[static_cast<size_t>(i)]) {
+      changed_.push_back(i);
+    }
+  }
+  // A blank needs only its background; anything else both colours.
+  auto same_colours = [](const DisplayCell& a, const DisplayCell& b) {
+    return a.bg == b.bg && (a.glyph == ' ') == (b.glyph == ' ') && (a.glyph == ' ' || a.fg == b.fg);
+  };
+  // The colours of what is typed next come last, so that typing needs no
+  // colour change.
+  while (!changed_.empty()) {
+    // The colours set already if a cell wants them, else the first cell's;
+    // the last ones only when nothing else is left.
+    std::optional<DisplayCell> key;
+    for (const int i : changed_) {
+      const DisplayCell c = Normal(grid[static_cast<size_t>(i)]);
+      if (last && same_colours(c, *last)) continue;
+      if (!key) key = c;
+      if (c.bg == bg_ && (c.glyph == ' ' || c.fg == fg_)) {
+        key = c;
+        break;
+      }
+    }
+    if (!key) key = last;
+    size_t kept = 0;
+    for (const int i : changed_) {
+      const DisplayCell want = Normal(grid[static_cast<size_t>(i)]);
+      if (!same_colours(want, *key)) {
+        changed_[kept++] = i;
+      } else if (want != shown_[static_cast<size_t>(i)]) {  // an erased run may have taken it
+        DrawCell(i / kScreenColumns, i % kScreenColumns, grid, out);
+      }
+    }
+    changed_.resize(kept);
+  }
+}
+
 void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor, std::string& out) {
   const DisplayCell black = Normal(
       DisplayCell{' ', ToTermColor(mode_, kTextColors[0]), ToTermColor(mode_, kTextColors[0])});
@@ -251,45 +344,18 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     valid_ = true;
   }
   Scroll(grid, out);
-  for (int r = 0; r < kScreenRows; ++r) {
-    int c = 0;
-    while (c < kScreenColumns) {
-      const size_t i = static_cast<size_t>(r * kScreenColumns + c);
-      const DisplayCell want = Normal(grid[i]);
-      if (want == shown_[i]) {
-        ++c;
-        continue;
-      }
-      if (want.glyph == ' ') {
-        int end = c, changed = 0;
-        while (end < kScreenColumns) {
-          const size_t k = static_cast<size_t>(r * kScreenColumns + end);
-          if (Normal(grid[k]) != want) break;
-          changed += shown_[k] != want;
-          ++end;
-        }
-        if (changed >= kEraseMin) {
-          MoveTo(r, c, grid, out);
-          SetColors(std::nullopt, want.bg, out);
-          if (end == kScreenColumns && right_edge_) {
-            out += "\x1b[K";
-          } else {
-            out += "\x1b[" + std::to_string(end - c) + "X";
-          }
-          for (int k = c; k < end; ++k) shown_[static_cast<size_t>(r * kScreenColumns + k)] = want;
-          c = end;
-          continue;
-        }
-      }
-      MoveTo(r, c, grid, out);
-      SetColors(want.glyph == ' ' ? std::nullopt : std::optional(want.fg), want.bg, out);
-      AppendUtf8(out, want.glyph);
-      shown_[i] = want;
-      // In the last column the cursor stays put (no autowrap): unknown.
-      column_ = c + 1 < kScreenColumns ? c + 1 : -1;
-      ++c;
-    }
-  }
+  // Row by row suits text, with its runs of one colour; colour by colour
+  // suits scattered cells of a few colours (the intro's stars), where row
+  // order would change colours at nearly every cell. The shorter is sent.
+  ScreenWriter by_colour = *this;
+  rows_out_.clear();
+  by_colour.rows_out_.clear();
+  DrawInRows(grid, rows_out_);
+  std::optional<DisplayCell> typing;
+  if (cursor && cursor->typing) typing = Normal(*cursor->typing);
+  by_colour.DrawByColour(grid, typing, by_colour.rows_out_);
+  if (by_colour.rows_out_.size() < rows_out_.size()) *this = std::move(by_colour);
+  out += rows_out_;
   if (cursor) {
     MoveTo(cursor->row - 1, std::min(cursor->column, kScreenColumns) - 1, grid, out);
     if (cursor_visible_ != 1) out += "\x1b[?25h";
@@ -298,6 +364,13 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     if (cursor_visible_ != 0) out += "\x1b[?25l";
     cursor_visible_ = 0;
   }
+}
+
+ScreenWriter::Cursor ConsoleCursor(const TextScreen& screen, ColorMode mode) {
+  const uint8_t attr = screen.ConsoleAttribute();
+  return ScreenWriter::Cursor{screen.cursor_row(), screen.cursor_column(),
+                              DisplayCell{'x', ToTermColor(mode, kTextColors[attr & 15]),
+                                          ToTermColor(mode, kTextColors[(attr >> 4) & 7])}};
 }
 
 }  // namespace zyr

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/vga.h"
 
@@ -66,11 +67,20 @@ class ScreenWriter {
   // shown at 80) or hides it when there is none.
   struct Cursor {
     int row, column;
+    // The colours that what is typed next will show in, if known: the
+    // output is arranged to end in them.
+    std::optional<DisplayCell> typing = std::nullopt;
   };
   void Render(const DisplayGrid& grid, std::optional<Cursor> cursor, std::string& out);
 
  private:
   void Scroll(const DisplayGrid& grid, std::string& out);
+  // Brings one changed cell up to date, or the run of blanks it starts.
+  void DrawCell(int row, int column, const DisplayGrid& grid, std::string& out);
+  // Every changed cell in reading order, or grouped by their colours, the
+  // cells in the colours of `last` last.
+  void DrawInRows(const DisplayGrid& grid, std::string& out);
+  void DrawByColour(const DisplayGrid& grid, std::optional<DisplayCell> last, std::string& out);
   void MoveTo(int row, int column, const DisplayGrid& grid, std::string& out);
   void SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out);
   void AppendColor(TermColor color, bool background, std::string& out) const;
@@ -88,6 +98,12 @@ class ScreenWriter {
   std::optional<TermColor> fg_;  // nothing when unknown
   std::optional<TermColor> bg_;
   int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  // Scratch space, kept to spare allocations.
+  std::vector<int> changed_;
+  std::string rows_out_;
 };
+
+// The console's cursor, with the colours it prints in.
+ScreenWriter::Cursor ConsoleCursor(const TextScreen& screen, ColorMode mode);
 
 }  // namespace zyr

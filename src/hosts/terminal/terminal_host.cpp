@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 #include "hosts/terminal/capabilities.h"
@@ -27,12 +28,23 @@ constexpr int64_t kQueryWaitMs = 300;
 // A frame this large is wrapped in a synchronised update, so the terminal
 // shows it whole; small ones are not worth the 16 bytes.
 constexpr size_t kSynchronizeBytes = 512;
+// Each intro frame ends with a device-attributes query, which a terminal
+// answers once it has drawn everything before it. While this many answers
+// are missing, frames are not sent: the animation goes on at its pace, but
+// a terminal at the far end of a slow line is never buried under frames,
+// so that a key shows the logo at once instead of after the backlog.
+constexpr int kFramesInFlight = 3;
+constexpr const char* kFrameQuery = "\x1b[c";
+// A terminal that leaves the queries unanswered this long is not asked
+// again; the frames then go at the frame rate alone.
+constexpr int64_t kAnswerPatienceMs = 1000;
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+int64_t NowMs() { return NowUs() / 1000; }
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -63,7 +75,10 @@ class TerminalHost : public Host {
   void PresentText(Machine& machine, std::string& out);
   void PresentGraphics(Machine& machine, std::string& out);
   void PresentNotice(std::string& out);
-  void Send(std::string& out);
+  // Writes `out` as one frame, then `after`, in one write.
+  void Send(std::string& out, std::string_view after = {});
+  // Whether the terminal has yet to draw too many of the frames sent.
+  bool TerminalBehind();
   bool BlinkOn() const { return (NowMs() / kBlinkHalfPeriodMs) % 2 == 0; }
 
   Options options_;
@@ -86,7 +101,10 @@ class TerminalHost : public Host {
   bool dirty_ = true;  // everything must be drawn again
   bool has_blink_ = false;
   bool last_blink_on_ = true;
-  int64_t next_frame_ms_ = 0;
+  int64_t next_frame_us_ = 0;
+  // When each unanswered frame query was sent, the oldest first.
+  std::deque<int64_t> unanswered_ms_;
+  bool frame_queries_ = true;
   std::vector<std::string> early_keys_;  // typed before the machine asked
   bool shut_down_ = false;
 };
@@ -160,6 +178,9 @@ void TerminalHost::HandOver(Machine* machine) {
     if (in.kind == TermInput::Kind::kReply) {
       ReadAnswer(in.text, answers_);
       if (answers_.device_attributes) decoder_.set_expecting_replies(false);
+      const bool device_attributes =
+          in.text.size() > 3 && in.text.compare(0, 3, "\x1b[?") == 0 && in.text.back() == 'c';
+      if (device_attributes && !unanswered_ms_.empty()) unanswered_ms_.pop_front();
       continue;
     }
     early_keys_.push_back(std::move(in.text));
@@ -197,9 +218,10 @@ void TerminalHost::Pump(Machine* machine, int64_t timeout_ms) {
   HandOver(machine);
 }
 
-void TerminalHost::Send(std::string& out) {
+void TerminalHost::Send(std::string& out, std::string_view after) {
   if (out.empty()) return;
   if (out.size() >= kSynchronizeBytes) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  out += after;
   if (!session_.Write(out)) {
     out.clear();
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
@@ -255,7 +277,7 @@ void TerminalHost::PresentText(Machine& machine, std::string& out) {
   last_blink_on_ = blink_on;
   TextScreenToGrid(machine.screen(), colors_, blink_on, grid_);
   const TextScreen& s = machine.screen();
-  writer_.Render(grid_, ScreenWriter::Cursor{s.cursor_row(), s.cursor_column()}, out);
+  writer_.Render(grid_, ConsoleCursor(s, colors_), out);
 }
 
 void TerminalHost::PresentGraphics(Machine& machine, std::string& out) {
@@ -321,8 +343,23 @@ void TerminalHost::Present(Machine& machine) {
     PresentText(machine, out);
   } else {
     PresentGraphics(machine, out);
+    if (!out.empty() && frame_queries_) {
+      Send(out, kFrameQuery);
+      unanswered_ms_.push_back(NowMs());
+      return;
+    }
   }
   Send(out);
+}
+
+bool TerminalHost::TerminalBehind() {
+  if (!frame_queries_ || static_cast<int>(unanswered_ms_.size()) < kFramesInFlight) return false;
+  if (NowMs() - unanswered_ms_.front() > kAnswerPatienceMs) {
+    frame_queries_ = false;
+    unanswered_ms_.clear();
+    return false;
+  }
+  return true;
 }
 
 void TerminalHost::WaitForKey(Machine& machine) {
@@ -345,17 +382,21 @@ void TerminalHost::WaitForKey(Machine& machine) {
 
 void TerminalHost::EndFrame(Machine& machine) {
   CheckSignals();
-  Present(machine);
-  const int64_t frame_ms = std::max(1, 1000 / std::max(1, options_.fps));
-  const int64_t now = NowMs();
-  if (next_frame_ms_ == 0 || next_frame_ms_ < now - frame_ms) next_frame_ms_ = now;
-  next_frame_ms_ += frame_ms;
   HandOver(&machine);
+  if (!TerminalBehind()) Present(machine);
+  // Frames at whole multiples of the period, counted in microseconds so
+  // that 35 a second are 35 and not 1000 / 28; a frame more than a period
+  // late starts the count afresh instead of hurrying to catch up.
+  const int64_t frame_us = 1'000'000 / std::max(1, options_.fps);
+  const int64_t now = NowUs();
+  if (next_frame_us_ == 0 || next_frame_us_ < now - frame_us) next_frame_us_ = now;
+  next_frame_us_ += frame_us;
+  // A key ends the wait at once: the intro takes it at its next poll.
   Pump(&machine, 0);
   while (machine.keyboard().empty()) {
-    const int64_t left = next_frame_ms_ - NowMs();
-    if (left <= 0) break;
-    Pump(&machine, left);
+    const int64_t left_us = next_frame_us_ - NowUs();
+    if (left_us <= 0) break;
+    Pump(&machine, (left_us + 999) / 1000);
     CheckSignals();
   }
 }
