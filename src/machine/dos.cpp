@@ -75,6 +75,7 @@ void Dos::Open(std::string_view name, OpenMode mode) {
     case OpenMode::kWrite:
       fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ < 0) FailErrno(FailSite::kFileOpenWrite, errno);
+      written_since_reset_.push_back(path);
       break;
     case OpenMode::kReplace: {
       // A file of that name that we may not write stays as it is and the
@@ -193,14 +194,20 @@ void Dos::Close() {
 }
 
 void Dos::ResetDisk() {
-  // DOS wrote its own buffers back here; ours go out when the file is
-  // closed, and from then on every reader sees every byte, which is what
-  // reading the logo file back needs. A system-wide sync() on top would
-  // make the end of the intro wait for every other program's pending
-  // writes (50 ms on an idle machine, 0.2 s with 200 MB pending, seconds
-  // on a slow disk). The application file, the one that must survive, is
-  // flushed to the disk itself when it is closed.
+  // DOS wrote its buffers back here. Ours reach every reader once the file
+  // is closed; what is left is to have the files written since the last
+  // reset reach the disk itself. Only those: a system-wide sync() would make
+  // the end of the intro wait for every other program's pending writes.
   Close();
+  for (const std::string& name : written_since_reset_) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;  // already gone: nothing of it to write back
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0 && error != EINVAL) FailErrno(FailSite::kDiskReset, error);
+  }
+  written_since_reset_.clear();
 }
 
 std::vector<std::string> Dos::RunCommand(std::string_view command_line) {

@@ -66,6 +66,7 @@ class Dos {
   std::string final_name_;  // kReplace: the name the file gets on close
   std::string temp_name_;   // kReplace: the name it is written under
   std::string write_buffer_;
+  std::vector<std::string> written_since_reset_;  // kWrite files, for ResetDisk
   std::vector<uint8_t> read_buffer_;
   size_t read_pos_ = 0;
   bool read_at_end_ = false;

@@ -275,3 +275,22 @@ TEST(DosPermissions, AReadOnlyFileIsNotReplacedBehindItsBack) {
 
 }  // namespace
 }  // namespace zyr
+
+namespace zyr {
+namespace {
+
+TEST(DosFiles, DiskResetClosesAndKeepsEveryByte) {
+  testing::TempDir dir;
+  Dos dos;
+  dos.Open("gone", OpenMode::kWrite);
+  dos.Close();
+  std::filesystem::remove("gone");  // a file deleted before the reset is no failure
+  dos.Open("tmp.$$$", OpenMode::kWrite);
+  dos.Write(std::string(10000, 'x'));
+  dos.ResetDisk();
+  EXPECT_FALSE(dos.file_open());
+  EXPECT_EQ(testing::ReadFile("tmp.$$$"), std::string(10000, 'x'));
+}
+
+}  // namespace
+}  // namespace zyr
