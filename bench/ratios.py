@@ -31,9 +31,14 @@ def main():
                   f"theirs {b['cpu_time']:.2f} {b['time_unit']} (median CPU time), "
                   f"ours is {ratio:.2f}x as fast")
     for name, b in sorted(m.items()):
-        for key, value in b.items():
-            if key.endswith("_bytes") or key.startswith("bytes_"):
-                print(f"{name}: {key} = {value:.0f}")
+        if "bytes_per_frame" in b:
+            print(f"{name}: {b['bytes_per_frame']:.0f} bytes a frame, "
+                  f"{b['cpu_time']:.3f} {b['time_unit']} CPU")
+        for colours in ("16", "256"):
+            ours, theirs = b.get("bytes_" + colours), b.get("ncurses_" + colours)
+            if ours is not None and theirs:
+                print(f"{name}, {colours} colours: ours {ours:.0f} bytes, ncurses {theirs:.0f} "
+                      f"bytes, {ours / theirs:.2f}x the size")
 
 
 if __name__ == "__main__":
