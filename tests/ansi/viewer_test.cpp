@@ -8,8 +8,8 @@
 
 #include "ansi/renderer.h"
 #include "hosts/script/snapshot.h"
-#include "support/run_binary.h"
 #include "support/corpus.h"
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
