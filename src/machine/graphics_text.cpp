@@ -8,21 +8,12 @@
 namespace zyr {
 
 void GraphicsText::Reset() {
-  row_ = 1;
-  column_ = 1;
-  pending_wrap_ = false;
+  cursor_.Home();
   colour_ = kDefaultColour;
 }
 
 void GraphicsText::MoveCursor(std::optional<int> row, std::optional<int> column) {
-  const int r = row.value_or(row_);
-  const int c = column.value_or(pending_wrap_ ? kColumns : column_);
-  if (r < 1 || r > kRows || c < 1 || c > kColumns) {
-    Fail(FailSite::kCursorMove, "Illegal function call");
-  }
-  row_ = r;
-  column_ = c;
-  pending_wrap_ = false;
+  cursor_.Move(row, column);
 }
 
 void GraphicsText::DrawCell(int row, int column, uint8_t ch, uint8_t colour) {
@@ -38,13 +29,8 @@ void GraphicsText::DrawCell(int row, int column, uint8_t ch, uint8_t colour) {
 }
 
 void GraphicsText::PrintChar(uint8_t ch) {
-  if (pending_wrap_) LineEnd();
-  DrawCell(row_, column_, ch, colour_);
-  if (column_ == kColumns) {
-    pending_wrap_ = true;
-  } else {
-    ++column_;
-  }
+  cursor_.Print([&](int row, int column) { DrawCell(row, column, ch, colour_); },
+                [this] { ScrollUp(); });
 }
 
 void GraphicsText::PrintText(std::string_view text) {
@@ -52,14 +38,7 @@ void GraphicsText::PrintText(std::string_view text) {
 }
 
 void GraphicsText::LineEnd() {
-  pending_wrap_ = false;
-  column_ = 1;
-  if (row_ >= kScrollRows) {
-    ScrollUp();
-    row_ = kScrollRows;
-  } else {
-    ++row_;
-  }
+  cursor_.LineEnd([this] { ScrollUp(); });
 }
 
 void GraphicsText::ScrollUp() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "machine/vga.h"
+#include "machine/wrap_cursor.h"
 
 namespace zyr {
 
@@ -32,9 +33,9 @@ class GraphicsText {
 
   // To (row, column); either may be left out. Outside the grid is a failure.
   void MoveCursor(std::optional<int> row, std::optional<int> column);
-  int cursor_row() const { return row_; }
+  int cursor_row() const { return cursor_.row(); }
   // 41 while the cursor waits past the end of a full row.
-  int cursor_column() const { return pending_wrap_ ? kColumns + 1 : column_; }
+  int cursor_column() const { return cursor_.column(); }
 
   void PrintChar(uint8_t ch);
   void PrintText(std::string_view text);
@@ -50,9 +51,7 @@ class GraphicsText {
   void ScrollUp();
 
   Vga& vga_;
-  int row_ = 1;
-  int column_ = 1;
-  bool pending_wrap_ = false;
+  WrapCursor<kRows, kColumns, kScrollRows> cursor_;
   uint8_t colour_ = kDefaultColour;
 };
 

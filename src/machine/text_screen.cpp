@@ -16,30 +16,19 @@ uint8_t TextScreen::ConsoleAttribute() const {
 void TextScreen::Clear() {
   const Cell blank{' ', ConsoleAttribute()};
   cells_.fill(blank);
-  row_ = 1;
-  column_ = 1;
-  pending_wrap_ = false;
+  cursor_.Home();
 }
 
 void TextScreen::MoveCursor(std::optional<int> row, std::optional<int> column) {
-  const int r = row.value_or(row_);
-  const int c = column.value_or(pending_wrap_ ? kColumns : column_);
-  if (r < 1 || r > kRows || c < 1 || c > kColumns) {
-    Fail(FailSite::kCursorMove, "Illegal function call");
-  }
-  row_ = r;
-  column_ = c;
-  pending_wrap_ = false;
+  cursor_.Move(row, column);
 }
 
 void TextScreen::PrintChar(uint8_t ch) {
-  if (pending_wrap_) LineEnd();
-  at(row_, column_) = Cell{ch, ConsoleAttribute()};
-  if (column_ == kColumns) {
-    pending_wrap_ = true;
-  } else {
-    ++column_;
-  }
+  cursor_.Print(
+      [&](int row, int column) {
+        at(row, column) = Cell{ch, ConsoleAttribute()};
+      },
+      [this] { ScrollUp(); });
 }
 
 void TextScreen::PrintText(std::string_view text) {
@@ -47,14 +36,7 @@ void TextScreen::PrintText(std::string_view text) {
 }
 
 void TextScreen::LineEnd() {
-  pending_wrap_ = false;
-  column_ = 1;
-  if (row_ >= kScrollRows) {
-    ScrollUp();
-    row_ = kScrollRows;
-  } else {
-    ++row_;
-  }
+  cursor_.LineEnd([this] { ScrollUp(); });
 }
 
 void TextScreen::ScrollUp() {

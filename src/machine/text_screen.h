@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "machine/wrap_cursor.h"
+
 namespace zyr {
 
 struct Cell {
@@ -41,10 +43,10 @@ class TextScreen {
   // To (row, column); either may be left out. Outside the screen is a
   // failure. A move cancels the wait past the row's end.
   void MoveCursor(std::optional<int> row, std::optional<int> column);
-  int cursor_row() const { return row_; }
+  int cursor_row() const { return cursor_.row(); }
   // The column the next character goes to; 81 while the cursor waits past
   // the end of a full row.
-  int cursor_column() const { return pending_wrap_ ? kColumns + 1 : column_; }
+  int cursor_column() const { return cursor_.column(); }
 
   // Prints one byte as its glyph at the cursor in the current colours. After
   // column 80 the cursor waits past the row's end: the next character first
@@ -70,9 +72,7 @@ class TextScreen {
   void ScrollUp();
 
   std::array<Cell, kRows * kColumns> cells_{};
-  int row_ = 1;
-  int column_ = 1;
-  bool pending_wrap_ = false;
+  WrapCursor<kRows, kColumns, kScrollRows> cursor_;
   int foreground_ = 7;
   int background_ = 0;
 };
