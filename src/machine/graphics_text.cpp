@@ -9,6 +9,7 @@ namespace zyr {
 
 void GraphicsText::Reset() {
   cursor_.Home();
+  cells_.fill(TextCell{});
   colour_ = kDefaultColour;
 }
 
@@ -17,6 +18,7 @@ void GraphicsText::MoveCursor(std::optional<int> row, std::optional<int> column)
 }
 
 void GraphicsText::DrawCell(int row, int column, uint8_t ch, uint8_t colour) {
+  cells_[(row - 1) * kColumns + (column - 1)] = TextCell{ch, colour};
   const BitmapFont& font = Font8x8();
   const int left = (column - 1) * kCellPx;
   const int top = (row - 1) * kCellPx;
@@ -47,6 +49,9 @@ void GraphicsText::ScrollUp() {
   constexpr int kAreaBytes = kCellRowBytes * kScrollRows;
   std::copy(pixels.begin() + kCellRowBytes, pixels.begin() + kAreaBytes, pixels.begin());
   std::fill(pixels.begin() + kAreaBytes - kCellRowBytes, pixels.begin() + kAreaBytes, 0);
+  std::copy(cells_.begin() + kColumns, cells_.begin() + kScrollRows * kColumns, cells_.begin());
+  std::fill(cells_.begin() + (kScrollRows - 1) * kColumns, cells_.begin() + kScrollRows * kColumns,
+            TextCell{});
   vga_.Touch();
 }
 

@@ -4,6 +4,7 @@
 // colour and the rest of the cell in colour 0.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -47,12 +48,24 @@ class GraphicsText {
   // Draws one cell whole; no cursor involved. Rows 1-25, columns 1-40.
   void DrawCell(int row, int column, uint8_t ch, uint8_t colour);
 
+  // What was last drawn into each cell, for a front end that shows the
+  // framebuffer too coarsely to read the glyphs and writes the text instead.
+  // Character 0 where nothing was drawn since the mode was entered.
+  struct TextCell {
+    uint8_t ch = 0;
+    uint8_t colour = 0;
+  };
+  const TextCell& cell(int row, int column) const {
+    return cells_[(row - 1) * kColumns + (column - 1)];
+  }
+
  private:
   void ScrollUp();
 
   Vga& vga_;
   WrapCursor<kRows, kColumns, kScrollRows> cursor_;
   uint8_t colour_ = kDefaultColour;
+  std::array<TextCell, kRows * kColumns> cells_{};
 };
 
 }  // namespace zyr

@@ -26,6 +26,7 @@ class Machine {
   const Vga& vga() const { return vga_; }
   // Text printed in the graphics mode: the 40x25 grid of 8x8 cells.
   GraphicsText& graphics_text() { return graphics_text_; }
+  const GraphicsText& graphics_text() const { return graphics_text_; }
   Keyboard& keyboard() { return keyboard_; }
   Dos& dos() { return dos_; }
   Host& host() { return host_; }

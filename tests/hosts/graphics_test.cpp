@@ -225,6 +225,36 @@ TEST(Graphics, SixelGivesTheShortRegistersToTheBusiestColours) {
       << out.substr(0, 200);
 }
 
+TEST(Graphics, BrailleWritesTheGraphicsTextAsText) {
+  // The scroller's 8x8 glyphs pooled into braille cannot be read; the
+  // characters of the text grid are written instead, two cells each.
+  Vga vga;
+  GraphicsText text(vga);
+  text.MoveCursor(1, 1);
+  text.PrintText("Hi ");
+  vga.SetPixel(100, 100, 20);  // a star below stays braille
+  DisplayGrid plain, with_text;
+  BrailleFrame(vga, ColorMode::kTrueColor, plain);
+  BrailleFrame(vga, ColorMode::kTrueColor, with_text, &text);
+  EXPECT_GE(plain[0].glyph, 0x2800u);
+  EXPECT_EQ(with_text[0].glyph, U'H');
+  EXPECT_EQ(with_text[1].glyph, U' ');
+  EXPECT_EQ(with_text[2].glyph, U'i');
+  EXPECT_EQ(with_text[4].glyph, U' ');
+  EXPECT_NE(with_text[0].fg, with_text[0].bg) << "the text shows";
+  EXPECT_EQ(with_text[12 * 80 + 25].glyph, plain[12 * 80 + 25].glyph);
+  // A scroll moves the characters with the pixels; entering the mode again
+  // forgets them.
+  text.MoveCursor(2, 1);
+  text.PrintText("Go");
+  text.MoveCursor(24, 1);
+  text.LineEnd();
+  BrailleFrame(vga, ColorMode::kTrueColor, with_text, &text);
+  EXPECT_EQ(with_text[0].glyph, U'G');
+  text.Reset();
+  EXPECT_EQ(text.cell(1, 1).ch, 0);
+}
+
 TEST(Graphics, BrailleLosesNoLitPixel) {
   // Every single pixel position of a cell lights the one dot it falls in.
   const uint8_t kDot[8][4] = {{0x01, 0x01, 0x08, 0x08}, {0x01, 0x01, 0x08, 0x08},

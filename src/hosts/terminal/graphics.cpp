@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "machine/cp437.h"
 #include "machine/vga.h"
 
 namespace zyr {
@@ -268,7 +269,7 @@ void SixelEncoder::Repeat(std::string& out, int count, char ch) {
   }
 }
 
-void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid) {
+void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const GraphicsText* text) {
   // The brightness of each palette entry, and the colour a cell shows for
   // it: at least a third of full brightness, on the 256-colour steps so
   // that neighbouring cells share their colour changes.
@@ -315,6 +316,18 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid) {
       cell = bits == 0
                  ? DisplayCell{' ', black, black}
                  : DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
+    }
+  }
+  if (text == nullptr) return;
+  static_assert(kScreenColumns == 2 * GraphicsText::kColumns);
+  for (int row = 1; row <= GraphicsText::kRows; ++row) {
+    for (int column = 1; column <= GraphicsText::kColumns; ++column) {
+      const GraphicsText::TextCell& c = text->cell(row, column);
+      if (c.ch == 0) continue;
+      const size_t left = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1) * 2);
+      const bool blank = c.ch == ' ' || c.ch == 0xFF;
+      grid[left] = DisplayCell{blank ? U' ' : Cp437ToUnicode(c.ch), shown[c.colour], black};
+      grid[left + 1] = DisplayCell{' ', black, black};
     }
   }
 }

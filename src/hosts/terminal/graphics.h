@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/terminal/screen_writer.h"
+#include "machine/graphics_text.h"
 
 namespace zyr {
 
@@ -58,7 +59,10 @@ class SixelEncoder {
 // Braille: each cell of the 80x25 screen shows 4x8 pixels as 2x4 dots, a
 // dot lit when any pixel of its 2x2 block is, so no lit pixel is lost; the
 // cell takes the colour of its brightest pixel, raised so that a dim star
-// stays visible. Black cells are blanks.
-void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid);
+// stays visible. Black cells are blanks. With `text`, the characters drawn
+// on the graphics mode's text grid are written as text instead, each over
+// the two cells its 8 pixels cover, so that the scroller can be read.
+void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid,
+                  const GraphicsText* text = nullptr);
 
 }  // namespace zyr

@@ -301,7 +301,7 @@ void TerminalHost::PresentGraphics(Machine& machine, std::string& out) {
   const int row0 = (size_.rows - kScreenRows) / 2, column0 = (size_.columns - kScreenColumns) / 2;
   switch (graphics_) {
     case GraphicsMode::kBraille:
-      BrailleFrame(vga, colors_, grid_);
+      BrailleFrame(vga, colors_, grid_, &machine.graphics_text());
       writer_.Render(grid_, std::nullopt, out);
       return;
     case GraphicsMode::kKitty:
