@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -69,6 +70,7 @@ struct Launch {
   std::string before;
   std::string redirect = "2> err.txt";
   std::string runner;
+  std::string binary = ZYRAPP_BINARY;
 
   Launch& Arguments(const std::string& more) {
     arguments += " " + more;
@@ -87,8 +89,11 @@ struct Launch {
     redirect = r;
     return *this;
   }
+  // A runner that drops root's rights also runs a copy of the binary that
+  // any user may reach.
   Launch& Runner(const std::string& r) {
     runner = r;
+    binary = testing::ZyrappForAnyUser();
     return *this;
   }
 };
@@ -108,7 +113,7 @@ class TerminalRun {
                            launch.before +
                            "stty -g > before.stty\n"
                            "sh -c 'echo $$ > app.pid; exec \"$0\" \"$@\"' " +
-                           launch.runner + " " ZYRAPP_BINARY " " + launch.arguments + " " +
+                           launch.runner + " " + launch.binary + " " + launch.arguments + " " +
                            launch.redirect +
                            "\n"
                            "s=$?\n"

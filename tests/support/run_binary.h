@@ -21,6 +21,34 @@ struct RunResult {
 
 // Runs zyrapp with `args` in `cwd`, standard input from /dev/null.
 // `unprivileged` drops root's rights first, so permissions are honoured.
+// The zyrapp binary at a place every user may run it from: the build tree
+// may sit below a folder that only root can enter, so tests that drop root's
+// rights run a copy in a folder of its own under the temporary directory.
+inline const std::string& ZyrappForAnyUser() {
+  struct Copy {
+    std::filesystem::path dir;
+    std::string binary;
+    Copy() {
+      namespace fs = std::filesystem;
+      std::string pattern = (fs::temp_directory_path() / "zyrapp-bin.XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+      dir = pattern;
+      fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+      binary = (dir / "zyrapp").string();
+      fs::copy_file(ZYRAPP_BINARY, binary);
+      fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~Copy() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const Copy copy;
+  return copy.binary;
+}
+
 // A run longer than `timeout_s` seconds (when not 0) is killed by SIGALRM
 // and shows as status 128 + 14.
 inline RunResult RunZyrapp(const std::vector<std::string>& args,
@@ -43,7 +71,7 @@ inline RunResult RunZyrapp(const std::vector<std::string>& args,
     }
     if (timeout_s != 0) ::alarm(timeout_s);  // the alarm outlives exec
     std::vector<char*> argv;
-    std::string binary = ZYRAPP_BINARY;
+    std::string binary = unprivileged ? ZyrappForAnyUser() : ZYRAPP_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
