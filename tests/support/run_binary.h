@@ -57,6 +57,8 @@ inline RunResult RunZyrapp(const std::vector<std::string>& args,
   const std::filesystem::path out_path =
       std::filesystem::temp_directory_path() / ("zyrapp-out-" + std::to_string(::getpid()));
   const std::filesystem::path err_path = out_path.string() + ".err";
+  // Made before the fork, so that the copy is made once and removed at exit.
+  std::string binary = unprivileged ? ZyrappForAnyUser() : std::string(ZYRAPP_BINARY);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(120);
@@ -71,7 +73,6 @@ inline RunResult RunZyrapp(const std::vector<std::string>& args,
     }
     if (timeout_s != 0) ::alarm(timeout_s);  // the alarm outlives exec
     std::vector<char*> argv;
-    std::string binary = unprivileged ? ZyrappForAnyUser() : ZYRAPP_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
