@@ -86,6 +86,15 @@ int RunGuarded(Machine& m, const std::function<int()>& body) {
     }
     if (!end.message().empty()) WriteAll(STDERR_FILENO, end.message() + "\n");
     return end.status();
+  } catch (const std::exception& unexpected) {
+    // A fault of ours rather than of a machine service: the terminal still
+    // comes back first, then one line says what went wrong.
+    try {
+      m.host().Shutdown(m);
+    } catch (const std::exception&) {
+    }
+    WriteAll(STDERR_FILENO, std::string("zyrapp: internal error: ") + unexpected.what() + "\n");
+    return kExitInternalError;
   }
 }
 

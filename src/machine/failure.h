@@ -64,5 +64,6 @@ class RunEnded : public std::exception {
 inline constexpr int kExitError = 255;
 inline constexpr int kExitScriptRanOut = 3;
 inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitInternalError = 70;
 
 }  // namespace zyr
