@@ -153,7 +153,8 @@ Options:
 
 Exit status: 0 after a finished run or a quit at the menu, 2 for a wrong
 command line or a file that cannot be viewed, 3 when a key script ran out,
-130 after Ctrl+C, 255 after the program's error report.
+130 after Ctrl+C (129, 131 and 143 after SIGHUP, SIGQUIT and SIGTERM), 70
+after an internal error, 255 after the program's error report.
 )";
 }
 
