@@ -66,7 +66,10 @@ class Intro {
   int frame_ = 0;
 };
 
-void IntroKitty(benchmark::State& state) {
+// Bytes and CPU of one kitty frame from `encode`, the frame itself drawn
+// outside the timing.
+template <void (*Encode)(const Vga&, int, int, std::string&)>
+void IntroKittyWith(benchmark::State& state) {
   Intro field;
   size_t bytes = 0;
   std::string out;
@@ -75,29 +78,15 @@ void IntroKitty(benchmark::State& state) {
     field.Frame();
     out.clear();
     state.ResumeTiming();
-    EncodeKittyFrame(field.vga(), 80, 25, out);
+    Encode(field.vga(), 80, 25, out);
     bytes += out.size();
   }
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
+void IntroKitty(benchmark::State& state) { IntroKittyWith<EncodeKittyFrame>(state); }
 BENCHMARK(IntroKitty);
-
-void IntroKittyRgb(benchmark::State& state) {
-  Intro field;
-  size_t bytes = 0;
-  std::string out;
-  for (auto _ : state) {
-    state.PauseTiming();
-    field.Frame();
-    out.clear();
-    state.ResumeTiming();
-    EncodeKittyRgbFrame(field.vga(), 80, 25, out);
-    bytes += out.size();
-  }
-  state.counters["bytes_per_frame"] =
-      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
-}
+void IntroKittyRgb(benchmark::State& state) { IntroKittyWith<EncodeKittyRgbFrame>(state); }
 BENCHMARK(IntroKittyRgb);
 
 // Sixel at the frame's own size, and scaled for 8x16 cells (the 80x24 rows

@@ -28,6 +28,12 @@ std::string Utf8ToCp437(std::string_view utf8);
 // Code page 437 text to UTF-8, each byte as its glyph.
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// The length in bytes of the UTF-8 sequence that `lead` begins (1 for ASCII
+// and for a stray byte).
+inline size_t Utf8SequenceLength(uint8_t lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 

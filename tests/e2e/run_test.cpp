@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/cp437.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -99,15 +100,7 @@ std::string Cells(const std::string& snapshot, int first_row, int last_row, int 
       std::string row;
       int column = 0;
       for (size_t i = 0; i < line.size();) {
-        size_t len = 1;
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0) {
-          len = 4;
-        } else if (lead >= 0xE0) {
-          len = 3;
-        } else if (lead >= 0xC0) {
-          len = 2;
-        }
+        const size_t len = Utf8SequenceLength(static_cast<uint8_t>(line[i]));
         if (column >= first_column && column <= last_column) row += line.substr(i, len);
         ++column;
         i += len;

@@ -162,15 +162,7 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
       continue;
     }
     // One character of typed text, possibly several bytes of UTF-8.
-    size_t len = 1;
-    const auto lead = static_cast<uint8_t>(c);
-    if (lead >= 0xF0) {
-      len = 4;
-    } else if (lead >= 0xE0) {
-      len = 3;
-    } else if (lead >= 0xC0) {
-      len = 2;
-    }
+    const size_t len = Utf8SequenceLength(static_cast<uint8_t>(c));
     const std::string typed = Utf8ToCp437(text.substr(i, len));
     if (typed.size() != 1) return fail("a character that code page 437 does not have");
     add_key(typed);
