@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "flow/program.h"
-#include "hosts/terminal/graphics.h"
-#include "hosts/terminal/screen_writer.h"
+#include "hosts/text/graphics.h"
+#include "hosts/text/screen_writer.h"
 #include "intro/starfield.h"
 #include "machine/cp437.h"
 #include "machine/failure.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_host.h"
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/text/key_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/text/key_decoder.h"
 
 #include <gtest/gtest.h>
 

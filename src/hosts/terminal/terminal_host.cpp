@@ -10,11 +10,11 @@
 #include <deque>
 #include <vector>
 
-#include "hosts/terminal/capabilities.h"
-#include "hosts/terminal/graphics.h"
-#include "hosts/terminal/key_decoder.h"
-#include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/terminal_session.h"
+#include "hosts/text/capabilities.h"
+#include "hosts/text/graphics.h"
+#include "hosts/text/key_decoder.h"
+#include "hosts/text/screen_writer.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
 

@@ -1,4 +1,4 @@
-#include "hosts/terminal/screen_writer.h"
+#include "hosts/text/screen_writer.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "hosts/terminal/capabilities.h"
+#include "hosts/text/capabilities.h"
 
 #include <charconv>
 #include <vector>

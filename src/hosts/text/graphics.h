@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/terminal/screen_writer.h"
+#include "hosts/text/screen_writer.h"
 #include "machine/graphics_text.h"
 
 namespace zyr {

@@ -1,4 +1,4 @@
-#include "hosts/terminal/graphics.h"
+#include "hosts/text/graphics.h"
 
 #include <zlib.h>
 

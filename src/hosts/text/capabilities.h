@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/terminal/graphics.h"
-#include "hosts/terminal/screen_writer.h"
+#include "hosts/text/graphics.h"
+#include "hosts/text/screen_writer.h"
 
 namespace zyr {
 
