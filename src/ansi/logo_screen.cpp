@@ -2,7 +2,6 @@
 
 #include "ansi/logo_pieces.h"
 #include "ansi/renderer.h"
-#include "flow/program.h"
 #include "machine/machine.h"
 
 namespace zyr {

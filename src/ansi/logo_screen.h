@@ -5,6 +5,10 @@
 namespace zyr {
 
 class Machine;
+
+// The file the logo goes through on its way to the screen, in the current
+// folder; removed when the run ends.
+inline constexpr const char* kLogoFileName = "tmp.$$$";
 struct AnsiRenderer;
 
 void RunLogoScreen(Machine& machine, AnsiRenderer& renderer);

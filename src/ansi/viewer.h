@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "machine/exit_status.h"
+
 namespace zyr {
 
 class Machine;
 
 // The exit status when the file cannot be viewed.
-inline constexpr int kExitCannotView = 2;
+inline constexpr int kExitCannotView = kExitUsage;
 
 // Checks that `file` is a readable regular file and returns the path to
 // read it by: its real path, since the file service never follows a link.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "flow/program.h"
+#include "ansi/logo_screen.h"
 #include "machine/machine.h"
 #include "tagtext/tagtext.h"
 

@@ -16,20 +16,19 @@
 #include "flow/program.h"
 #include "hosts/script/script_host.h"
 #include "hosts/terminal/terminal_host.h"
+#include "machine/exit_status.h"
 #include "machine/machine.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
 int Usage(const std::string& message) {
   std::cerr << "zyrapp: " << message << "\nTry 'zyrapp --help' for more information.\n";
-  return kExitUsage;
+  return zyr::kExitUsage;
 }
 
 int Trouble(const std::string& message) {
   std::cerr << "zyrapp: " << message << "\n";
-  return kExitUsage;
+  return zyr::kExitUsage;
 }
 
 }  // namespace
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
       return Trouble("needs a terminal; to run without one, give keys with --script FILE");
     }
-    host = MakeTerminalHost(*options, error);
+    host = MakeTerminalHost(options->terminal, error);
     if (!host) return Trouble(error);
   }
 

@@ -85,23 +85,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--fps wants a number of frames a second from 1 to 1000, not '" + *v + "'";
         return std::nullopt;
       }
-      o.fps = fps;
+      o.terminal.fps = fps;
     } else if (name == "--colors" || name == "--colours") {
       const auto v = take();
       if (!v) return std::nullopt;
-      if (*v != "auto" && *v != "16" && *v != "256" && *v != "truecolor") {
+      if (!ParseColorChoice(*v, o.terminal.colors)) {
         error = "--colors wants 16, 256, truecolor or auto, not '" + *v + "'";
         return std::nullopt;
       }
-      o.colors = *v;
     } else if (name == "--graphics") {
       const auto v = take();
       if (!v) return std::nullopt;
-      if (*v != "auto" && *v != "kitty" && *v != "sixel" && *v != "braille") {
+      if (!ParseGraphicsChoice(*v, o.terminal.graphics)) {
         error = "--graphics wants kitty, sixel, braille or auto, not '" + *v + "'";
         return std::nullopt;
       }
-      o.graphics = *v;
     } else if (name == "--png") {
       const auto v = take();
       if (!v) return std::nullopt;

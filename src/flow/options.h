@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/text/text_host.h"
+
 namespace zyr {
 
 struct Options {
@@ -16,9 +18,7 @@ struct Options {
   std::optional<std::string> date;       // MM-DD-YYYY instead of today
   std::optional<uint32_t> seed;          // random seed instead of the timer
   std::optional<std::string> view;       // show an ANSI file instead of the run
-  int fps = 35;                          // frames a second of the intro
-  std::string colors = "auto";           // auto, 16, 256, truecolor
-  std::string graphics = "auto";         // auto, kitty, sixel, braille
+  TerminalSettings terminal;             // colours, pictures and frame rate of a terminal
   std::vector<std::string> png;          // scripted host: picture kinds to write
 };
 

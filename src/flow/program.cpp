@@ -75,7 +75,7 @@ int RunGuarded(Machine& m, const std::function<int()>& body) {
     WriteAll(STDERR_FILENO, "\n" + ErrorReport(error) + "\n");
     return kExitError;
   } catch (const RunEnded& end) {
-    if (end.status() >= 128) {
+    if (end.status() >= kExitSignalBase) {
       // An interrupt: nothing of the run is left behind but an application
       // that was already complete.
       ::unlink(kLogoFileName);

@@ -3,12 +3,12 @@
 
 #include <functional>
 
+#include "ansi/logo_screen.h"
+#include "questionnaire/application_file.h"
+
 namespace zyr {
 
 class Machine;
-
-inline constexpr const char* kLogoFileName = "tmp.$$$";
-inline constexpr const char* kApplicationFileName = "zyr1996.app";
 
 // Runs the whole program on the machine and returns its exit status.
 int RunProgram(Machine& machine);

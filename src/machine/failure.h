@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/exit_status.h"
+
 namespace zyr {
 
 // Every place that can fail has an address of its own, so that a report
@@ -60,10 +62,5 @@ class RunEnded : public std::exception {
   int status_;
   std::string message_;
 };
-
-inline constexpr int kExitError = 255;
-inline constexpr int kExitScriptRanOut = 3;
-inline constexpr int kExitInterrupted = 130;
-inline constexpr int kExitInternalError = 70;
 
 }  // namespace zyr

@@ -3,7 +3,6 @@
 #include <span>
 #include <string>
 
-#include "flow/program.h"
 #include "machine/machine.h"
 
 namespace zyr {

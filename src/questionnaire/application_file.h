@@ -9,6 +9,8 @@ namespace zyr {
 
 class Machine;
 
+inline constexpr const char* kApplicationFileName = "zyr1996.app";
+
 // Writes "zyr1996.app" in the current directory: every line ends with
 // CR LF, labels keep their trailing blank, answers go in unchanged. The new
 // file replaces an earlier one only once it is complete on disk.

@@ -38,7 +38,7 @@ TEST(Capabilities, AnswersAreRead) {
 
 TEST(Capabilities, ChoicesFromOptionsEnvironmentAndAnswers) {
   struct Row {
-    const char* forced;
+    std::optional<ColorMode> forced;
     const char* term;
     const char* colorterm;
     TerminalAnswers answers;
@@ -47,14 +47,14 @@ TEST(Capabilities, ChoicesFromOptionsEnvironmentAndAnswers) {
   TerminalAnswers truecolor;
   truecolor.truecolor = true;
   const Row rows[] = {
-      {"auto", "xterm", "", {}, ColorMode::k16},
-      {"auto", "xterm-256color", "", {}, ColorMode::k256},
-      {"auto", "tmux-256color", "truecolor", {}, ColorMode::kTrueColor},
-      {"auto", "xterm", "24bit", {}, ColorMode::kTrueColor},
-      {"auto", "xterm", "", truecolor, ColorMode::kTrueColor},
-      {"auto", "xterm-kitty", "", {}, ColorMode::kTrueColor},
-      {"16", "xterm-direct", "truecolor", truecolor, ColorMode::k16},
-      {"256", "linux", "", {}, ColorMode::k256},
+      {std::nullopt, "xterm", "", {}, ColorMode::k16},
+      {std::nullopt, "xterm-256color", "", {}, ColorMode::k256},
+      {std::nullopt, "tmux-256color", "truecolor", {}, ColorMode::kTrueColor},
+      {std::nullopt, "xterm", "24bit", {}, ColorMode::kTrueColor},
+      {std::nullopt, "xterm", "", truecolor, ColorMode::kTrueColor},
+      {std::nullopt, "xterm-kitty", "", {}, ColorMode::kTrueColor},
+      {ColorMode::k16, "xterm-direct", "truecolor", truecolor, ColorMode::k16},
+      {ColorMode::k256, "linux", "", {}, ColorMode::k256},
   };
   for (const Row& r : rows) {
     const std::map<std::string, std::string> vars = {{"TERM", r.term}, {"COLORTERM", r.colorterm}};
@@ -66,13 +66,13 @@ TEST(Capabilities, ChoicesFromOptionsEnvironmentAndAnswers) {
   }
 
   const Environment env = [](const char*) { return std::string(); };
-  EXPECT_EQ(ChooseGraphics("auto", env, Answers({"\x1b[?62;22c"})), GraphicsMode::kBraille);
-  EXPECT_EQ(ChooseGraphics("auto", env, Answers({"\x1b[?62;4c"})), GraphicsMode::kSixel);
-  EXPECT_EQ(ChooseGraphics("auto", env, Answers({"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;4c"})),
+  EXPECT_EQ(ChooseGraphics(std::nullopt, env, Answers({"\x1b[?62;22c"})), GraphicsMode::kBraille);
+  EXPECT_EQ(ChooseGraphics(std::nullopt, env, Answers({"\x1b[?62;4c"})), GraphicsMode::kSixel);
+  EXPECT_EQ(ChooseGraphics(std::nullopt, env, Answers({"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;4c"})),
             GraphicsMode::kKitty);
-  EXPECT_EQ(ChooseGraphics("braille", env, Answers({"\x1b_Gi=31;OK\x1b\\"})),
+  EXPECT_EQ(ChooseGraphics(GraphicsMode::kBraille, env, Answers({"\x1b_Gi=31;OK\x1b\\"})),
             GraphicsMode::kBraille);
-  EXPECT_EQ(ChooseGraphics("sixel", env, {}), GraphicsMode::kSixel);
+  EXPECT_EQ(ChooseGraphics(GraphicsMode::kSixel, env, {}), GraphicsMode::kSixel);
   EXPECT_EQ(CapabilityQueries("linux"), "\x1b[c") << "the console prints what it does not know";
   EXPECT_EQ(CapabilityQueries("xterm").substr(CapabilityQueries("xterm").size() - 3), "\x1b[c")
       << "device attributes last";

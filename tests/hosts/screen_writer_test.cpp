@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
+#include <sstream>
 
 #include "machine/cp437.h"
 #include "machine/text_screen.h"
@@ -188,6 +190,73 @@ TEST(ScreenWriter, WritesOnlyWhatChanged) {
   const std::string scrolled = render();
   EXPECT_LT(scrolled.size(), 64u) << scrolled;
   EXPECT_NE(scrolled.find("\x1b[1;24r"), std::string::npos) << scrolled;
+}
+
+// A terminal of plain ANSI (a BBS caller's) gets only what it knows: cursor
+// moves, erases to the end of the line or screen, SGR 0, 1, 5 and the
+// eight colours, and characters as code page 437 bytes, never a control.
+TEST(ScreenWriter, PlainAnsiProfileKeepsToPlainAnsi) {
+  std::mt19937 rng(11);
+  TextScreen s;
+  ScreenWriter w(ColorMode::k16, TerminalProfile::AnsiBbs(OutputEncoding::kCp437));
+  w.SetOrigin(0, 0, true, true);
+  DisplayGrid grid;
+  std::string all;
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame % 5 == 4) {
+      s.MoveCursor(24, 1);
+      s.LineEnd();  // the console scrolls: no scrolling region here
+    }
+    for (int k = 0; k < 150; ++k) {
+      const int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
+      const auto ch = static_cast<uint8_t>(rng() % 256);
+      s.WriteCell(r, c, ch == 'X' ? 'Y' : ch, static_cast<uint8_t>(rng() % 256));
+    }
+    s.WriteCell(25, 80, 'X', 0x1F);
+    TextScreenToGrid(s, ColorMode::k16, frame % 2 == 0, grid);
+    std::string out;
+    w.Render(grid, ScreenWriter::Cursor{1 + frame % 25, 1 + frame % 80}, out);
+    all += out;
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto b = static_cast<uint8_t>(all[i]);
+    if (b != 0x1b) {
+      ASSERT_TRUE(b >= 0x20 || b == '\r' || b == '\n' || b == '\b') << "control byte at " << i;
+      continue;
+    }
+    ASSERT_LT(i + 1, all.size());
+    ASSERT_EQ(all[i + 1], '[') << "at " << i;
+    size_t end = i + 2;
+    while (end < all.size() &&
+           (std::isdigit(static_cast<unsigned char>(all[end])) || all[end] == ';')) {
+      ++end;
+    }
+    ASSERT_LT(end, all.size());
+    const std::string params = all.substr(i + 2, end - i - 2);
+    const char final = all[end];
+    ASSERT_NE(std::string("HfABCDKJm").find(final), std::string::npos)
+        << "ESC [" << params << final << " at " << i;
+    if (final == 'm') {
+      std::stringstream list(params);
+      for (std::string p; std::getline(list, p, ';');) {
+        const int n = p.empty() ? 0 : std::stoi(p);
+        ASSERT_TRUE(n == 0 || n == 1 || n == 5 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47))
+            << "SGR " << params << " at " << i;
+      }
+    }
+    i = end;
+  }
+  EXPECT_EQ(all.find("X"), std::string::npos) << "the last cell would scroll the terminal";
+
+  struct Glyph {
+    char32_t in;
+    char out;
+  };
+  const Glyph glyphs[] = {
+      {U'A', 'A'},      {U'\u00E9', '\x82'}, {U'\u2591', '\xB0'}, {U'\u263A', '?'},
+      {U'\u25BA', '>'}, {U'\u2800', ' '},    {U'\u28FF', '\xFE'}, {U'\u4E00', '?'},
+  };
+  for (const Glyph& g : glyphs) EXPECT_EQ(Cp437Glyph(g.in), g.out) << static_cast<int>(g.in);
 }
 
 }  // namespace

@@ -265,4 +265,6 @@ void TerminalSession::DrainWake() {
   }
 }
 
+void TerminalSession::Wake() { zyr::Wake(); }
+
 }  // namespace zyr

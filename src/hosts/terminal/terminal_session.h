@@ -51,6 +51,8 @@ class TerminalSession {
   bool TakeContinue();
   // Empties the wake pipe.
   void DrainWake();
+  // Makes the wake pipe readable, as a signal does.
+  void Wake();
 
  private:
   bool open_ = false;

@@ -60,11 +60,9 @@ void ReadAnswer(std::string_view reply, TerminalAnswers& answers) {
   }
 }
 
-ColorMode ChooseColors(const std::string& forced, const Environment& env,
+ColorMode ChooseColors(std::optional<ColorMode> forced, const Environment& env,
                        const TerminalAnswers& answers) {
-  if (forced == "16") return ColorMode::k16;
-  if (forced == "256") return ColorMode::k256;
-  if (forced == "truecolor") return ColorMode::kTrueColor;
+  if (forced) return *forced;
   const std::string colorterm = env("COLORTERM");
   const std::string term = env("TERM");
   if (colorterm == "truecolor" || colorterm == "24bit" || answers.truecolor ||
@@ -76,14 +74,42 @@ ColorMode ChooseColors(const std::string& forced, const Environment& env,
   return ColorMode::k16;
 }
 
-GraphicsMode ChooseGraphics(const std::string& forced, const Environment&,
+GraphicsMode ChooseGraphics(std::optional<GraphicsMode> forced, const Environment&,
                             const TerminalAnswers& answers) {
-  if (forced == "kitty") return GraphicsMode::kKitty;
-  if (forced == "sixel") return GraphicsMode::kSixel;
-  if (forced == "braille") return GraphicsMode::kBraille;
+  if (forced) return *forced;
   if (answers.kitty_graphics) return GraphicsMode::kKitty;
   if (answers.sixel) return GraphicsMode::kSixel;
   return GraphicsMode::kBraille;
+}
+
+bool ParseColorChoice(std::string_view name, std::optional<ColorMode>& choice) {
+  if (name == "auto") {
+    choice.reset();
+  } else if (name == "16") {
+    choice = ColorMode::k16;
+  } else if (name == "256") {
+    choice = ColorMode::k256;
+  } else if (name == "truecolor") {
+    choice = ColorMode::kTrueColor;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseGraphicsChoice(std::string_view name, std::optional<GraphicsMode>& choice) {
+  if (name == "auto") {
+    choice.reset();
+  } else if (name == "kitty") {
+    choice = GraphicsMode::kKitty;
+  } else if (name == "sixel") {
+    choice = GraphicsMode::kSixel;
+  } else if (name == "braille") {
+    choice = GraphicsMode::kBraille;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zyr

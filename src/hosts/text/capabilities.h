@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,15 @@ void ReadAnswer(std::string_view reply, TerminalAnswers& answers);
 
 using Environment = std::function<std::string(const char* name)>;
 
-// `forced` is the command line's choice ("auto" to detect).
-ColorMode ChooseColors(const std::string& forced, const Environment& env,
+// `forced` is the command line's choice, nothing to detect.
+ColorMode ChooseColors(std::optional<ColorMode> forced, const Environment& env,
                        const TerminalAnswers& answers);
-GraphicsMode ChooseGraphics(const std::string& forced, const Environment& env,
+GraphicsMode ChooseGraphics(std::optional<GraphicsMode> forced, const Environment& env,
                             const TerminalAnswers& answers);
+
+// The command line's names: "16", "256", "truecolor" and "kitty", "sixel",
+// "braille", or "auto" (nothing). False for any other name.
+bool ParseColorChoice(std::string_view name, std::optional<ColorMode>& choice);
+bool ParseGraphicsChoice(std::string_view name, std::optional<GraphicsMode>& choice);
 
 }  // namespace zyr

@@ -253,6 +253,8 @@ size_t KeyDecoder::DecodeChar(std::string_view s, size_t start, int mods, bool f
     Named("space", mods);
   } else if (b < 0x80) {
     CodePoint(b, mods);
+  } else if (cp437_input_) {
+    Key(std::string(1, static_cast<char>(b)));  // already the PC's character
   } else {
     const size_t len = Utf8Length(b);
     if (len == 0) return start + 1;  // a stray byte
@@ -499,7 +501,7 @@ size_t KeyDecoder::DecodePaste(std::string_view s) {
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
       ++i;  // control characters of pasted text are not keys
-    } else if (b < 0x80) {
+    } else if (b < 0x80 || cp437_input_) {
       Key(std::string(1, static_cast<char>(b)));
       ++i;
     } else {

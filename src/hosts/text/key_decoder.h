@@ -46,6 +46,8 @@ class KeyDecoder {
   std::vector<TermInput> Take();
 
   void set_expecting_replies(bool expecting) { expecting_replies_ = expecting; }
+  // Bytes 80h-FFh are code page 437 characters (a BBS terminal), not UTF-8.
+  void set_cp437_input(bool cp437) { cp437_input_ = cp437; }
   bool in_paste() const { return in_paste_; }
 
  private:
@@ -68,6 +70,7 @@ class KeyDecoder {
   bool in_paste_ = false;
   bool paste_after_cr_ = false;
   bool expecting_replies_ = false;
+  bool cp437_input_ = false;
   std::vector<TermInput> out_;
 };
 

@@ -1,6 +1,7 @@
 #include "hosts/text/screen_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "machine/cp437.h"
@@ -91,11 +92,52 @@ void TextScreenToGrid(const TextScreen& screen, ColorMode mode, bool blink_on, D
   }
 }
 
-void ScreenWriter::SetOrigin(int row, int column, bool right_edge) {
-  if (row != origin_row_ || column != origin_column_ || right_edge != right_edge_) valid_ = false;
+char Cp437Glyph(char32_t glyph) {
+  if (glyph >= 0x2800 && glyph <= 0x28FF) {
+    const int dots = std::popcount(static_cast<unsigned>(glyph - 0x2800));
+    return static_cast<char>(dots == 0 ? ' ' : dots <= 2 ? 0xFA : dots <= 4 ? 0xF9 : 0xFE);
+  }
+  const auto byte = UnicodeToCp437(glyph);
+  if (!byte) return '?';
+  if (*byte >= 0x20 && *byte != 0x7F) return static_cast<char>(*byte);
+  // The PC's glyphs for control bytes would act as controls at the far end.
+  switch (*byte) {
+    case 0x00:
+      return ' ';
+    case 0x10:
+      return '>';
+    case 0x11:
+      return '<';
+    case 0x1E:
+      return '^';
+    case 0x1F:
+      return 'v';
+    case 0x07:
+      return static_cast<char>(0xF9);
+    case 0x7F:
+      return '^';
+    default:
+      return '?';
+  }
+}
+
+void ScreenWriter::SetOrigin(int row, int column, bool right_edge, bool bottom_edge) {
+  if (row != origin_row_ || column != origin_column_ || right_edge != right_edge_ ||
+      bottom_edge != bottom_edge_) {
+    valid_ = false;
+  }
   origin_row_ = row;
   origin_column_ = column;
   right_edge_ = right_edge;
+  bottom_edge_ = bottom_edge;
+}
+
+void ScreenWriter::AppendGlyph(std::string& out, char32_t glyph) const {
+  if (profile_.cp437()) {
+    out += Cp437Glyph(glyph);
+  } else {
+    AppendUtf8(out, glyph);
+  }
 }
 
 void ScreenWriter::AppendColor(TermColor color, bool background, std::string& out) const {
@@ -120,7 +162,47 @@ void ScreenWriter::AppendColor(TermColor color, bool background, std::string& ou
   }
 }
 
+void ScreenWriter::SetColorsBbs(std::optional<TermColor> fg, TermColor bg, std::string& out) {
+  bool set_fg = fg && fg_ != fg;
+  bool set_bg = bg_ != bg;
+  if (!set_fg && !set_bg) return;
+  const bool want_bold = fg ? (*fg & 8) != 0 : bold_;
+  const bool want_blink = (bg & 8) != 0;
+  std::string params;
+  auto add = [&params](int n) {
+    if (!params.empty()) params += ';';
+    AppendNumber(params, n);
+  };
+  if ((bold_ && !want_bold) || (blink_ && !want_blink)) {
+    // Plain ANSI turns bold and blink off only all at once.
+    add(0);
+    bold_ = blink_ = false;
+    fg_.reset();
+    set_fg = fg.has_value();
+    set_bg = true;
+  }
+  if (want_bold && !bold_) add(1);
+  if (want_blink && !blink_) add(5);
+  bold_ = want_bold;
+  blink_ = want_blink;
+  if (set_fg) {
+    add(30 + (VgaToAnsi(static_cast<int>(*fg)) & 7));
+    fg_ = fg;
+  }
+  if (set_bg) {
+    add(40 + (VgaToAnsi(static_cast<int>(bg)) & 7));
+    bg_ = bg;
+  }
+  out += "\x1b[";
+  out += params;
+  out += 'm';
+}
+
 void ScreenWriter::SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out) {
+  if (mode_ == ColorMode::k16 && !profile_.bright_colors()) {
+    SetColorsBbs(fg, bg, out);
+    return;
+  }
   const bool set_fg = fg && fg_ != fg;
   const bool set_bg = bg_ != bg;
   if (!set_fg && !set_bg) return;
@@ -162,9 +244,11 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
     return s;
   };
   // The ways along the target row from column `from` to `column`.
+  const bool xterm = profile_.xterm();
   auto horizontal = [&](int from) {
     if (column == from) return std::string();
-    std::string shortest = "\x1b[" + std::to_string(origin_column_ + column + 1) + "G";
+    std::string shortest =
+        xterm ? "\x1b[" + std::to_string(origin_column_ + column + 1) + "G" : std::string(64, ' ');
     auto take = [&shortest](std::string candidate) {
       if (candidate.size() < shortest.size()) shortest = std::move(candidate);
     };
@@ -178,7 +262,7 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
       for (int k = from; usable && k < column; ++k) {
         const DisplayCell c = Normal(grid[row * kScreenColumns + k]);
         usable = bg_ == c.bg && (c.glyph == ' ' || fg_ == c.fg);
-        AppendUtf8(over, c.glyph);
+        AppendGlyph(over, c.glyph);
       }
       if (usable) take(over);
     } else {
@@ -193,7 +277,7 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
     if (row != row_ + 1) {
       vertical = row > row_ ? relative(row - row_, 'B') : relative(row_ - row, 'A');
       std::string absolute = "\x1b[" + std::to_string(origin_row_ + row + 1) + "d";
-      if (absolute.size() < vertical.size()) vertical.swap(absolute);
+      if (xterm && absolute.size() < vertical.size()) vertical.swap(absolute);
     }
     vertical.append(horizontal(column_));
     consider(std::move(vertical));
@@ -205,6 +289,7 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
 }
 
 void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
+  if (!profile_.xterm()) return;  // plain ANSI has no scrolling region
   // When rows 1-24 moved up (the console scrolled), the terminal scrolls
   // them too, in a scrolling region that leaves row 25 alone.
   constexpr int kArea = TextScreen::kScrollRows;
@@ -259,10 +344,11 @@ void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& 
       changed += shown_[k] != want;
       ++end;
     }
-    if (changed >= kEraseMin) {
+    const bool erase_to_end = end == kScreenColumns && right_edge_;
+    if (changed >= kEraseMin && (erase_to_end || profile_.xterm())) {
       MoveTo(r, c, grid, out);
       SetColors(std::nullopt, want.bg, out);
-      if (end == kScreenColumns && right_edge_) {
+      if (erase_to_end) {
         out += "\x1b[K";
       } else {
         out += "\x1b[" + std::to_string(end - c) + "X";
@@ -272,11 +358,22 @@ void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& 
     }
   }
   MoveTo(r, c, grid, out);
+  const bool last_column = c + 1 == kScreenColumns;
+  if (!profile_.xterm() && last_column && right_edge_ && r + 1 == kScreenRows && bottom_edge_) {
+    // Writing the terminal's last cell would scroll it: erase it instead,
+    // which leaves it blank in its background.
+    SetColors(std::nullopt, want.bg, out);
+    out += "\x1b[K";
+    shown_[i] = want;
+    return;
+  }
   SetColors(want.glyph == ' ' ? std::nullopt : std::optional(want.fg), want.bg, out);
-  AppendUtf8(out, want.glyph);
+  AppendGlyph(out, want.glyph);
   shown_[i] = want;
-  // In the last column the cursor stays put (no autowrap): unknown.
-  column_ = c + 1 < kScreenColumns ? c + 1 : -1;
+  // In the last column the cursor stays put (no autowrap): unknown. A
+  // terminal that wraps (plain ANSI) may have gone on to the next row.
+  column_ = last_column ? -1 : c + 1;
+  if (last_column && !profile_.xterm()) row_ = -1;
 }
 
 void ScreenWriter::DrawInRows(const DisplayGrid& grid, std::string& out) {
@@ -336,6 +433,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     out += "\x1b[0;";
     AppendColor(black.bg, true, out);
     out += "m\x1b[2J";
+    bold_ = blink_ = false;
     fg_.reset();
     bg_ = black.bg;
     shown_.fill(black);
@@ -356,12 +454,13 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   by_colour.DrawByColour(grid, typing, by_colour.rows_out_);
   if (by_colour.rows_out_.size() < rows_out_.size()) *this = std::move(by_colour);
   out += rows_out_;
+  const bool visibility = profile_.cursor_visibility();
   if (cursor) {
     MoveTo(cursor->row - 1, std::min(cursor->column, kScreenColumns) - 1, grid, out);
-    if (cursor_visible_ != 1) out += "\x1b[?25h";
+    if (cursor_visible_ != 1 && visibility) out += "\x1b[?25h";
     cursor_visible_ = 1;
   } else {
-    if (cursor_visible_ != 0) out += "\x1b[?25l";
+    if (cursor_visible_ != 0 && visibility) out += "\x1b[?25l";
     cursor_visible_ = 0;
   }
 }

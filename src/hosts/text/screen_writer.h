@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/text/profile.h"
 #include "machine/vga.h"
 
 namespace zyr {
@@ -48,14 +49,23 @@ using DisplayGrid = std::array<DisplayCell, kScreenRows * kScreenColumns>;
 // the low three bits of the attribute, as on the VGA with blinking on.
 void TextScreenToGrid(const TextScreen& screen, ColorMode mode, bool blink_on, DisplayGrid& grid);
 
+// Under a kAnsiBbs profile the writer keeps to plain ANSI: no scrolling
+// regions, no ECH, CHA or VPA, colours in 16 with bold and blink for the
+// bright ones (unless announced), the cursor shown and hidden only when
+// announced; and since such a terminal wraps at once after its last
+// column, the cursor is unknown after a cell there, and the terminal's
+// bottom-right cell is only ever erased, never written, so that it cannot
+// scroll the terminal. Characters go as code page 437 bytes under kCp437.
 class ScreenWriter {
  public:
-  explicit ScreenWriter(ColorMode mode) : mode_(mode) {}
+  explicit ScreenWriter(ColorMode mode, const TerminalProfile& profile = {})
+      : mode_(mode), profile_(profile) {}
 
   ColorMode mode() const { return mode_; }
-  // Where the 80x25 screen stands in the terminal (0-based), and whether its
-  // right edge is the terminal's.
-  void SetOrigin(int row, int column, bool right_edge);
+  const TerminalProfile& profile() const { return profile_; }
+  // Where the 80x25 screen stands in the terminal (0-based), whether its
+  // right edge is the terminal's, and whether its last row is.
+  void SetOrigin(int row, int column, bool right_edge, bool bottom_edge = false);
   // The terminal's content is unknown (a resize, a return from a suspend,
   // graphics drawn over it): the next frame clears and writes everything.
   void Invalidate() { valid_ = false; }
@@ -85,11 +95,19 @@ class ScreenWriter {
   void SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out);
   void AppendColor(TermColor color, bool background, std::string& out) const;
   void AbsoluteMove(int row, int column, std::string& out) const;
+  void AppendGlyph(std::string& out, char32_t glyph) const;
+  // The colours in plain ANSI: bold for a bright foreground, blink for a
+  // bright background, SGR 0 to turn either off.
+  void SetColorsBbs(std::optional<TermColor> fg, TermColor bg, std::string& out);
 
   ColorMode mode_;
+  TerminalProfile profile_;
   int origin_row_ = 0;
   int origin_column_ = 0;
   bool right_edge_ = true;
+  bool bottom_edge_ = false;
+  bool bold_ = false;   // kAnsiBbs: SGR 1 is set
+  bool blink_ = false;  // kAnsiBbs: SGR 5 is set
   bool valid_ = false;
   DisplayGrid shown_{};
   // The terminal's cursor in screen coordinates (0-based); -1 when unknown.
@@ -102,6 +120,11 @@ class ScreenWriter {
   std::vector<int> changed_;
   std::string rows_out_;
 };
+
+// The byte that stands for a glyph on a code page 437 terminal: its own
+// byte where it has one and it is printable there (no control byte), a
+// look-alike otherwise (braille dots as dots of their weight), else '?'.
+char Cp437Glyph(char32_t glyph);
 
 // The console's cursor, with the colours it prints in.
 ScreenWriter::Cursor ConsoleCursor(const TextScreen& screen, ColorMode mode);

@@ -1,0 +1,57 @@
+# Fails when a file of one layer includes a header of a layer it may not
+# use. Run by the build for every layer library:
+#   cmake -DLAYER=name -DALLOWED=a|b -DFILES=f1|f2 -DSTAMP=file -P check_layers.cmake
+# A header belongs to the layer of its folder; quoted includes are the
+# project's own, angle-bracket ones the system's and are not checked.
+cmake_policy(VERSION 3.25)
+string(REPLACE "|" ";" allowed "${ALLOWED}")
+string(REPLACE "|" ";" files "${FILES}")
+list(APPEND allowed ${LAYER})
+
+# The layer that owns an include path ("machine/vga.h" -> machine).
+function(owner_of path out)
+  if(path MATCHES "^machine/")
+    set(layer machine)
+  elseif(path MATCHES "^render/image\\.")
+    set(layer image)
+  elseif(path MATCHES "^render/png\\.")
+    set(layer png)
+  elseif(path MATCHES "^flow/(options|main)\\.")
+    set(layer app)
+  elseif(path MATCHES "^(tagtext|ansi|questionnaire|intro|flow)/")
+    set(layer program)
+  elseif(path MATCHES "^support/")
+    set(layer support)
+  elseif(path MATCHES "^hosts/([a-z0-9_]+)/")
+    set(layer ${CMAKE_MATCH_1})
+  else()
+    set(layer "")
+  endif()
+  set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" path "${line}")
+    owner_of("${path}" layer)
+    if(layer STREQUAL "")
+      # A header next to the file itself is its own layer's.
+      get_filename_component(dir "${file}" DIRECTORY)
+      if(EXISTS "${dir}/${path}")
+        continue()
+      endif()
+      string(APPEND problems "  ${file}: \"${path}\" belongs to no layer\n")
+    elseif(NOT layer IN_LIST allowed)
+      string(APPEND problems "  ${file}: \"${path}\" is in layer '${layer}', which '${LAYER}' may not use\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(REMOVE_ITEM allowed ${LAYER})
+  string(REPLACE ";" ", " allowed_text "${allowed}")
+  message(FATAL_ERROR "Layer '${LAYER}' includes upward (it may use: ${allowed_text}):\n${problems}")
+endif()
+file(WRITE "${STAMP}" "")

@@ -1,0 +1,56 @@
+// The line to a character terminal, as the text host sees it: the local
+// terminal's tty, a BBS caller's socket or the like. The host reads, writes
+// and asks for the size; everything else (modes, signals, the transport) is
+// the channel's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zyr {
+
+struct WindowSize {
+  int rows = 25, columns = 80;
+  int width_px = 0, height_px = 0;  // 0 when the terminal does not say
+};
+
+// What Read found.
+enum class ChannelRead {
+  kData,     // bytes were appended
+  kTimeout,  // nothing came in time
+  kWoken,    // Wake was called or an event came (see TakeEvents)
+  kHungUp,   // the far end is gone; nothing more will come
+};
+
+// What happened to the channel since it was last asked.
+struct ChannelEvents {
+  // A signal that asks the run to end (its number), 0 if none. Once it
+  // came, it is reported on every call.
+  int end_signal = 0;
+  bool resized = false;  // the window changed its size
+  bool resumed = false;  // the terminal was someone else's and must be drawn afresh
+};
+
+class TextChannel {
+ public:
+  virtual ~TextChannel() = default;
+
+  // Waits at most `timeout_ms` (0: only what is there) for bytes from the
+  // terminal and appends them to `into`.
+  virtual ChannelRead Read(std::string& into, int64_t timeout_ms) = 0;
+  // Writes all of `bytes`; false when the terminal is gone.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Makes a Read that waits return at once; safe from a signal handler or
+  // another thread.
+  virtual void Wake() = 0;
+  virtual WindowSize Size() = 0;
+  virtual ChannelEvents TakeEvents() = 0;
+  // Bytes to send when the terminal is given back, before the channel's own
+  // (the removal of a picture, say).
+  virtual void SetRestore(const std::string& bytes) = 0;
+  // Gives the terminal back as it was; harmless when done already.
+  virtual void Close() = 0;
+};
+
+}  // namespace zyr

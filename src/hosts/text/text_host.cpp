@@ -1,0 +1,384 @@
+#include "hosts/text/text_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "hosts/common/blink.h"
+#include "hosts/common/frame_pacer.h"
+#include "hosts/text/key_decoder.h"
+#include "machine/exit_status.h"
+#include "machine/failure.h"
+#include "machine/machine.h"
+
+namespace zyr {
+namespace {
+
+// How long the start waits for the terminal's answers at most.
+constexpr int64_t kQueryWaitMs = 300;
+// A frame this large is wrapped in a synchronised update, so the terminal
+// shows it whole; small ones are not worth the 16 bytes.
+constexpr size_t kSynchronizeBytes = 512;
+// Each intro frame ends with a device-attributes query, which a terminal
+// answers once it has drawn everything before it (see BackPressure).
+constexpr const char* kFrameQuery = "\x1b[c";
+
+int64_t SteadyNowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class TextHost : public Host {
+ public:
+  explicit TextHost(TextHostSetup setup)
+      : channel_(std::move(setup.channel)),
+        profile_(setup.profile),
+        settings_(setup.settings),
+        env_(std::move(setup.env)),
+        now_us_(setup.now_us ? std::move(setup.now_us) : SteadyNowUs),
+        writer_(ColorMode::k16, profile_),
+        pacer_(settings_.fps),
+        back_pressure_(pacer_.period_us()) {
+    if (!env_) env_ = [](const char*) { return std::string(); };
+  }
+  ~TextHost() override { channel_->Close(); }
+
+  bool Start(std::string& error);
+
+  void WaitForKey(Machine& machine) override;
+  void EndFrame(Machine& machine) override;
+  void Bell(Machine& machine) override;
+  void Shutdown(Machine& machine) override;
+
+ private:
+  int64_t NowUs() const { return now_us_(); }
+  int64_t NowMs() const { return now_us_() / 1000; }
+  void Detect();
+  void CheckEvents();
+  void Relayout();
+  // Reads what the terminal sent within `timeout_ms` (0: only what is
+  // there) and hands the keys over. Returns at once when a key came.
+  void Pump(Machine* machine, int64_t timeout_ms);
+  void HandOver(Machine* machine);
+  void Present(Machine& machine);
+  void PresentText(Machine& machine, std::string& out);
+  void PresentGraphics(Machine& machine, std::string& out);
+  void PresentNotice(std::string& out);
+  // Writes `out` as one frame, then `after`, in one write.
+  void Send(std::string& out, std::string_view after = {});
+
+  std::unique_ptr<TextChannel> channel_;
+  TerminalProfile profile_;
+  TerminalSettings settings_;
+  Environment env_;
+  std::function<int64_t()> now_us_;
+  KeyDecoder decoder_;
+  TerminalAnswers answers_;
+  ColorMode colors_ = ColorMode::k16;
+  GraphicsMode graphics_ = GraphicsMode::kBraille;
+  ScreenWriter writer_;
+  SixelEncoder sixel_;
+  DisplayGrid grid_{};
+  WindowSize size_;
+  bool too_small_ = false;
+  bool notice_shown_ = false;
+  // What the terminal shows now, to know what must be drawn again.
+  bool shown_graphics_ = false;
+  bool picture_valid_ = false;
+  uint64_t picture_version_ = 0;
+  bool clear_under_picture_ = true;
+  bool dirty_ = true;  // everything must be drawn again
+  bool has_blink_ = false;
+  bool last_blink_on_ = true;
+  FramePacer pacer_;
+  int64_t next_frame_us_ = 0;
+  BackPressure back_pressure_;
+  std::vector<std::string> early_keys_;  // typed before the machine asked
+  bool shut_down_ = false;
+};
+
+bool TextHost::Start(std::string& error) {
+  decoder_.set_cp437_input(profile_.cp437());
+  try {
+    Detect();
+  } catch (const FatalError& e) {
+    channel_->Close();
+    error = std::string("the terminal went away: ") + e.what();
+    return false;
+  }
+  colors_ = ChooseColors(settings_.colors, env_, answers_);
+  graphics_ = ChooseGraphics(settings_.graphics, env_, answers_);
+  if (!profile_.xterm()) {
+    // Plain ANSI: 16 colours and pictures drawn in characters, unless the
+    // user knows better.
+    if (!settings_.colors) colors_ = ColorMode::k16;
+    if (!settings_.graphics) graphics_ = GraphicsMode::kBraille;
+  }
+  writer_ = ScreenWriter(colors_, profile_);
+  if (graphics_ == GraphicsMode::kKitty) channel_->SetRestore(KittyDeleteImage());
+  if (answers_.device_attributes) back_pressure_.TerminalAnswers();
+  Relayout();
+  return true;
+}
+
+void TextHost::Detect() {
+  const bool forced = settings_.colors && settings_.graphics;
+  if (forced || !profile_.queries()) return;
+  decoder_.set_expecting_replies(true);
+  // A terminal of plain ANSI that announced queries is asked only the one
+  // every terminal answers.
+  const std::string queries = profile_.xterm() ? CapabilityQueries(env_("TERM")) : kFrameQuery;
+  if (!channel_->Write(queries)) throw FatalError(FailSite::kKeyboard, "Device I/O error");
+  const int64_t until = NowMs() + kQueryWaitMs;
+  while (!answers_.device_attributes && NowMs() < until && !shut_down_) {
+    Pump(nullptr, until - NowMs());
+    if (channel_->TakeEvents().end_signal != 0) break;
+  }
+  // Answers may still come late; until the last one has, sequences of the
+  // kinds they use are given longer to complete.
+  decoder_.set_expecting_replies(!answers_.device_attributes);
+}
+
+void TextHost::Relayout() {
+  size_ = channel_->Size();
+  too_small_ = size_.rows < kScreenRows || size_.columns < kScreenColumns;
+  const int row0 = too_small_ ? 0 : (size_.rows - kScreenRows) / 2;
+  const int column0 = too_small_ ? 0 : (size_.columns - kScreenColumns) / 2;
+  writer_.SetOrigin(row0, column0, column0 + kScreenColumns == size_.columns,
+                    row0 + kScreenRows == size_.rows);
+  writer_.Invalidate();
+  picture_valid_ = false;
+  clear_under_picture_ = true;
+  notice_shown_ = false;
+  dirty_ = true;
+}
+
+void TextHost::CheckEvents() {
+  const ChannelEvents events = channel_->TakeEvents();
+  if (events.end_signal != 0) throw RunEnded(kExitSignalBase + events.end_signal, "");
+  if (events.resumed || events.resized) Relayout();
+}
+
+void TextHost::HandOver(Machine* machine) {
+  for (TermInput& in : decoder_.Take()) {
+    if (in.kind == TermInput::Kind::kReply) {
+      ReadAnswer(in.text, answers_);
+      if (answers_.device_attributes) decoder_.set_expecting_replies(false);
+      const bool device_attributes =
+          in.text.size() > 3 && in.text.compare(0, 3, "\x1b[?") == 0 && in.text.back() == 'c';
+      if (device_attributes) back_pressure_.Answered(NowUs());
+      continue;
+    }
+    early_keys_.push_back(std::move(in.text));
+  }
+  if (machine == nullptr) return;
+  std::vector<std::string> keys;
+  keys.swap(early_keys_);
+  for (std::string& key : keys) machine->PushKey(std::move(key));
+}
+
+void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
+  const int64_t now = NowMs();
+  const int64_t deadline = decoder_.deadline_ms();
+  if (deadline >= 0) timeout_ms = std::min(timeout_ms, std::max<int64_t>(0, deadline - now));
+  // Never longer than a second, so nothing is missed for long.
+  timeout_ms = std::clamp<int64_t>(timeout_ms, 0, 1000);
+  std::string bytes;
+  if (channel_->Read(bytes, timeout_ms) == ChannelRead::kHungUp) {
+    // End of input: the terminal is gone or its input was closed.
+    throw FatalError(FailSite::kKeyboard, "Device I/O error");
+  }
+  if (!bytes.empty()) decoder_.Feed(bytes, NowMs());
+  decoder_.Timeout(NowMs());
+  HandOver(machine);
+}
+
+void TextHost::Send(std::string& out, std::string_view after) {
+  if (out.empty()) return;
+  if (out.size() >= kSynchronizeBytes && profile_.xterm()) {
+    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  }
+  out += after;
+  if (!channel_->Write(out)) {
+    out.clear();
+    throw FatalError(FailSite::kKeyboard, "Device I/O error");
+  }
+  out.clear();
+}
+
+void TextHost::PresentNotice(std::string& out) {
+  if (notice_shown_) return;
+  notice_shown_ = true;
+  if (shown_graphics_ && graphics_ == GraphicsMode::kKitty) out += KittyDeleteImage();
+  shown_graphics_ = false;
+  out += "\x1b[0m\x1b[2J";
+  if (profile_.cursor_visibility()) out += "\x1b[?25l";
+  const std::string sentences[] = {"This program needs a terminal of 80 columns and 25 rows.",
+                                   "This one has " + std::to_string(size_.columns) +
+                                       " columns and " + std::to_string(size_.rows) + " rows.",
+                                   "Please make the window larger."};
+  // Each sentence on lines of its own, broken between words to fit.
+  std::vector<std::string> lines;
+  const size_t width = static_cast<size_t>(std::max(size_.columns, 10));
+  for (const std::string& sentence : sentences) {
+    lines.emplace_back();
+    size_t at = 0;
+    while (at < sentence.size()) {
+      size_t end = sentence.find(' ', at);
+      if (end == std::string::npos) end = sentence.size();
+      const std::string word = sentence.substr(at, end - at);
+      if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) {
+        lines.emplace_back();
+      }
+      if (!lines.back().empty()) lines.back() += ' ';
+      lines.back() += word;
+      at = end + 1;
+    }
+  }
+  const int top = std::max(0, (size_.rows - static_cast<int>(lines.size())) / 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int column = std::max(0, (size_.columns - static_cast<int>(lines[i].size())) / 2);
+    out += "\x1b[" + std::to_string(top + static_cast<int>(i) + 1) + ";" +
+           std::to_string(column + 1) + "H" + lines[i].substr(0, width);
+  }
+}
+
+void TextHost::PresentText(Machine& machine, std::string& out) {
+  if (shown_graphics_) {
+    if (graphics_ == GraphicsMode::kKitty) out += KittyDeleteImage();
+    writer_.Invalidate();
+    shown_graphics_ = false;
+  }
+  const bool blink_on = BlinkClock::On(NowUs());
+  has_blink_ = AnyBlinking(machine.screen());
+  last_blink_on_ = blink_on;
+  TextScreenToGrid(machine.screen(), colors_, blink_on, grid_);
+  const TextScreen& s = machine.screen();
+  writer_.Render(grid_, ConsoleCursor(s, colors_), out);
+}
+
+void TextHost::PresentGraphics(Machine& machine, std::string& out) {
+  const Vga& vga = machine.vga();
+  if (!shown_graphics_ || clear_under_picture_) {
+    // A black screen under the picture, the cursor hidden.
+    clear_under_picture_ = false;
+    if (graphics_ != GraphicsMode::kBraille) {
+      DisplayGrid black;
+      const TermColor b = ToTermColor(colors_, Rgb{});
+      black.fill(DisplayCell{' ', b, b});
+      writer_.Invalidate();
+      writer_.Render(black, std::nullopt, out);
+    }
+    shown_graphics_ = true;
+    picture_valid_ = false;
+  }
+  if (picture_valid_ && picture_version_ == vga.version()) return;
+  picture_valid_ = true;
+  picture_version_ = vga.version();
+  const int row0 = (size_.rows - kScreenRows) / 2, column0 = (size_.columns - kScreenColumns) / 2;
+  switch (graphics_) {
+    case GraphicsMode::kBraille:
+      BrailleFrame(vga, colors_, grid_, &machine.graphics_text());
+      writer_.Render(grid_, std::nullopt, out);
+      return;
+    case GraphicsMode::kKitty:
+      out += "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(column0 + 1) + "H";
+      EncodeKittyFrame(vga, kScreenColumns, kScreenRows, out);
+      break;
+    case GraphicsMode::kSixel: {
+      int cell_w = size_.width_px > 0 ? size_.width_px / size_.columns : answers_.cell_width_px;
+      int cell_h = size_.height_px > 0 ? size_.height_px / size_.rows : answers_.cell_height_px;
+      if (cell_w <= 0 || cell_h <= 0) {
+        cell_w = 8;
+        cell_h = 16;
+      }
+      // The picture must end above the terminal's last row, or showing it
+      // would scroll the screen.
+      const int area_w = kScreenColumns * cell_w;
+      int area_h = kScreenRows * cell_h;
+      if (row0 + kScreenRows >= size_.rows) area_h -= cell_h;
+      double scale = std::min(area_w / 320.0, area_h / 200.0);
+      if (scale >= 2) scale = static_cast<int>(scale);  // whole pixels where it can
+      const int w = std::max(1, static_cast<int>(320 * scale));
+      const int h = std::max(1, static_cast<int>(200 * scale));
+      const int left = column0 + (area_w - w) / 2 / cell_w;
+      const int top = row0 + (area_h - h) / 2 / cell_h;
+      out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H";
+      sixel_.Encode(vga, w, h, out);
+      break;
+    }
+  }
+  writer_.ForgetCursor();
+}
+
+void TextHost::Present(Machine& machine) {
+  std::string out;
+  dirty_ = false;
+  if (too_small_) {
+    PresentNotice(out);
+  } else if (machine.mode() == ScreenMode::kText) {
+    PresentText(machine, out);
+  } else {
+    PresentGraphics(machine, out);
+    if (!out.empty() && profile_.queries() && back_pressure_.queries()) {
+      Send(out, kFrameQuery);
+      back_pressure_.Sent(NowUs());
+      return;
+    }
+  }
+  Send(out);
+}
+
+void TextHost::WaitForKey(Machine& machine) {
+  CheckEvents();
+  HandOver(&machine);
+  if (!machine.keyboard().empty()) return;
+  Present(machine);
+  for (;;) {
+    int64_t timeout = 1000;
+    if (has_blink_ && machine.mode() == ScreenMode::kText) {
+      const int64_t now = NowUs();
+      timeout = (BlinkClock::NextChangeUs(now) - now + 999) / 1000;
+    }
+    Pump(&machine, timeout);
+    if (!machine.keyboard().empty()) return;
+    CheckEvents();
+    if (dirty_ || (has_blink_ && BlinkClock::On(NowUs()) != last_blink_on_)) Present(machine);
+  }
+}
+
+void TextHost::EndFrame(Machine& machine) {
+  CheckEvents();
+  HandOver(&machine);
+  if (back_pressure_.MaySend(NowUs())) Present(machine);
+  next_frame_us_ = pacer_.FrameShown(NowUs());
+  // A key ends the wait at once: the intro takes it at its next poll.
+  Pump(&machine, 0);
+  while (machine.keyboard().empty()) {
+    const int64_t left_us = next_frame_us_ - NowUs();
+    if (left_us <= 0) break;
+    Pump(&machine, (left_us + 999) / 1000);
+    CheckEvents();
+  }
+}
+
+void TextHost::Bell(Machine&) {
+  if (!channel_->Write("\a")) throw FatalError(FailSite::kKeyboard, "Device I/O error");
+}
+
+void TextHost::Shutdown(Machine&) {
+  if (shut_down_) return;
+  shut_down_ = true;
+  channel_->Close();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeTextHost(TextHostSetup setup, std::string& error) {
+  auto host = std::make_unique<TextHost>(std::move(setup));
+  if (!host->Start(error)) return nullptr;
+  return host;
+}
+
+}  // namespace zyr

@@ -1,0 +1,42 @@
+// A host on a character terminal, whatever carries its bytes: the screen
+// writer, the key decoder, the capability detection and the intro's
+// pictures, driven through a channel and kept to what the terminal's
+// profile allows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hosts/text/capabilities.h"
+#include "hosts/text/channel.h"
+#include "hosts/text/graphics.h"
+#include "hosts/text/profile.h"
+#include "hosts/text/screen_writer.h"
+#include "machine/host.h"
+
+namespace zyr {
+
+// What the user chose for the terminal; nothing where it is detected.
+struct TerminalSettings {
+  std::optional<ColorMode> colors;
+  std::optional<GraphicsMode> graphics;
+  int fps = 35;  // frames a second of the intro
+};
+
+struct TextHostSetup {
+  std::unique_ptr<TextChannel> channel;  // ready to use: modes set, if any
+  TerminalProfile profile;
+  TerminalSettings settings;
+  Environment env;  // TERM and COLORTERM of the terminal
+  // A steady clock in microseconds; the system's when empty.
+  std::function<int64_t()> now_us;
+};
+
+// The host, after it asked the terminal what it can show, or nothing with
+// a one-line reason in `error` (the channel is closed then).
+std::unique_ptr<Host> MakeTextHost(TextHostSetup setup, std::string& error);
+
+}  // namespace zyr
