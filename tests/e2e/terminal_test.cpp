@@ -654,7 +654,8 @@ size_t Count(const std::string& text, const std::string& part) {
 // Each intro frame asks the terminal to answer once it has drawn it; with
 // three frames undrawn no more are sent, so a slow line never holds a
 // backlog that would keep the logo waiting after a key. A terminal that
-// never answers is not waited for.
+// answered is waited for however slow its line; one that never answers is
+// not.
 TEST(Terminal, IntroFramesWaitForASlowTerminal) {
   TempDir dir;
   const std::string query = "\x1b[c", answer = "\x1b[?62;22c";
@@ -667,13 +668,9 @@ TEST(Terminal, IntroFramesWaitForASlowTerminal) {
 
   term.Send(answer);
   EXPECT_EQ(Count(term.ReadUntil(queries(1), 2), query), 1u) << "one drawn, one more sent";
-  EXPECT_EQ(term.ReadFor(0.1), "");
-
-  // Unanswered for a second: frames go on without asking.
-  const std::string later =
-      term.ReadUntil([](const std::string& got) { return got.size() > 20000; }, 4);
-  EXPECT_GT(later.size(), 20000u);
-  EXPECT_EQ(Count(later, query), 0u);
+  // An answer more than a second late is a slow line, not a terminal that
+  // does not answer: the frames still wait.
+  EXPECT_EQ(term.ReadFor(1.5), "");
 
   term.Send("x");
   const auto key = std::chrono::steady_clock::now();
@@ -683,6 +680,18 @@ TEST(Terminal, IntroFramesWaitForASlowTerminal) {
   EXPECT_LT(std::chrono::steady_clock::now() - key, std::chrono::seconds(1));
   term.Send("\x1b");
   EXPECT_EQ(term.Wait(), 0);
+
+  // Never answered: after a second, frames go on without asking.
+  OwnTerminal mute({"--fps=50", "--graphics=braille", "--colors=16"});
+  EXPECT_EQ(Count(mute.ReadUntil(queries(3), 5), query), 3u);
+  const std::string later =
+      mute.ReadUntil([](const std::string& got) { return got.size() > 20000; }, 4);
+  EXPECT_GT(later.size(), 20000u);
+  EXPECT_EQ(Count(later, query), 0u);
+  mute.Send("x");
+  mute.ReadUntil([](const std::string& got) { return got.find("Z y r") != std::string::npos; }, 2);
+  mute.Send("\x1b");
+  EXPECT_EQ(mute.Wait(), 0);
 }
 
 // Answered at once, as a terminal nearby answers, the intro runs at its

@@ -13,23 +13,37 @@ int64_t FramePacer::FrameShown(int64_t now_us) {
 }
 
 bool BackPressure::MaySend(int64_t now_us) {
-  if (!queries_ || in_flight() < kMaxInFlight) return true;
-  if (now_us - sent_us_.front() > kPatienceUs) {
+  if (!queries_ || sent_us_.empty()) return true;
+  if (!answered_once_ && now_us - sent_us_.front() > kPatienceUs) {
+    // This terminal does not answer: the frames go at the frame rate alone.
     queries_ = false;
     sent_us_.clear();
     return true;
   }
-  return false;
+  return in_flight() < (slow_ ? 1 : kMaxInFlight);
 }
 
 void BackPressure::Sent(int64_t now_us) {
   if (queries_) sent_us_.push_back(now_us);
 }
 
-void BackPressure::Answered(int64_t) {
-  // The start-up query, or one sent before the queries stopped, is not
-  // counted.
-  if (!sent_us_.empty()) sent_us_.pop_front();
+void BackPressure::Answered(int64_t now_us) {
+  answered_once_ = true;
+  if (!queries_) {
+    // A late answer after all: the terminal answers, only slowly. The
+    // queries still on their way are not counted; new ones will be.
+    queries_ = true;
+    return;
+  }
+  if (sent_us_.empty()) return;  // the start-up query, or one sent before a switch
+  const int64_t delay = now_us - sent_us_.front();
+  sent_us_.pop_front();
+  quickest_us_ = std::min(quickest_us_.value_or(delay), delay);
+  if (delay - *quickest_us_ > 2 * period_us_) {
+    slow_ = true;
+  } else if (slow_ && delay <= period_us_) {
+    slow_ = false;
+  }
 }
 
 }  // namespace zyr

@@ -27,11 +27,19 @@ class FramePacer {
 
 // Each intro frame ends with a query that the terminal answers once it has
 // drawn everything before it, so the host knows how many frames are still
-// on their way. While three are, frames are not sent: the animation goes
+// on their way. While too many are, frames are not sent: the animation goes
 // on at its pace, but a terminal at the far end of a slow line is never
-// buried under frames, and a key shows the next screen at once rather than
-// after a backlog. A terminal that leaves the oldest query unanswered for a
-// second is not asked again; the frames then go at the frame rate alone.
+// buried under frames, and a key shows the next screen after at most one
+// frame's transfer rather than after a backlog.
+//
+// At most three frames go unanswered while answers come without delay (a
+// line with a long round trip but room enough). Once an answer shows that
+// frames queue in the line (it took two frame periods longer than the
+// quickest answer yet), only one frame is sent at a time, until answers
+// come within a frame period again. This holds at any line speed: a slow
+// answer never turns the queries off. Only a terminal that has never
+// answered at all is no longer asked after a second; an answer that comes
+// even later turns the queries back on.
 class BackPressure {
  public:
   static constexpr int kMaxInFlight = 3;
@@ -40,7 +48,7 @@ class BackPressure {
   explicit BackPressure(int64_t period_us) : period_us_(period_us) {}
 
   // The terminal is known to answer (it answered the start-up queries).
-  void TerminalAnswers() {}
+  void TerminalAnswers() { answered_once_ = true; }
   // Whether frames should carry the query.
   bool queries() const { return queries_; }
   // Whether a frame may be sent at `now_us`, or the terminal is behind.
@@ -51,11 +59,15 @@ class BackPressure {
   void Answered(int64_t now_us);
 
   int in_flight() const { return static_cast<int>(sent_us_.size()); }
+  bool slow() const { return slow_; }
 
  private:
-  [[maybe_unused]] int64_t period_us_;
+  int64_t period_us_;
   std::deque<int64_t> sent_us_;  // when each unanswered query went, the oldest first
+  std::optional<int64_t> quickest_us_;
+  bool slow_ = false;
   bool queries_ = true;
+  bool answered_once_ = false;
 };
 
 }  // namespace zyr
