@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -16,6 +17,7 @@ namespace {
 struct FakeLine {
   std::deque<std::string> incoming;
   std::string written;
+  int writes = 0;
   bool hung_up = false;
   int64_t now_us = 0;
 };
@@ -35,6 +37,7 @@ class FakeChannel : public TextChannel {
   }
   bool Write(std::string_view bytes) override {
     line_.written += bytes;
+    ++line_.writes;
     return true;
   }
   void Wake() override {}
@@ -101,6 +104,35 @@ TEST(TextHost, AHangUpEndsTheWaitForAKey) {
   Machine machine(*host, DosOptions{std::string("07-04-1996"), 1u});
   line.hung_up = true;
   EXPECT_THROW(host->WaitForKey(machine), FatalError);
+}
+
+TEST(TextHost, TheBellsOfOneFrameRingOnce) {
+  FakeLine line;
+  std::string error;
+  auto host = MakeHost(line, TerminalProfile::Xterm(), error);
+  ASSERT_TRUE(host) << error;
+  Machine machine(*host, DosOptions{std::string("07-04-1996"), 1u});
+  auto bells = [&line] { return std::count(line.written.begin(), line.written.end(), '\a'); };
+  line.written.clear();
+  line.writes = 0;
+  for (int i = 0; i < 100'000; ++i) host->Bell(machine);  // a long paste into a full answer
+  EXPECT_EQ(line.writes, 0) << "no write of its own for a bell";
+  line.incoming.push_back("a");
+  host->WaitForKey(machine);
+  EXPECT_EQ(bells(), 1);
+  EXPECT_EQ(line.written.front(), '\a') << "the bell before the frame, as it rang before it";
+
+  machine.keyboard().Take();
+  host->Bell(machine);
+  line.incoming.push_back("b");
+  host->WaitForKey(machine);
+  EXPECT_EQ(bells(), 2) << "the next frame's bell rings again, with nothing else to draw";
+  machine.keyboard().Take();
+  machine.screen().PrintText("more");
+  line.incoming.push_back("c");
+  host->WaitForKey(machine);
+  EXPECT_NE(line.written.find("more"), std::string::npos);
+  EXPECT_EQ(bells(), 2) << "a frame without a bell rings none";
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ class TextHost : public Host {
   int64_t next_frame_us_ = 0;
   BackPressure back_pressure_;
   std::vector<std::string> early_keys_;  // typed before the machine asked
+  // The console rang since the last frame: one bell goes with the next
+  // frame, however many rang (a long paste into a full answer rings at
+  // every key).
+  bool bell_ = false;
   bool shut_down_ = false;
 };
 
@@ -195,11 +199,13 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
 }
 
 void TextHost::Send(std::string& out, std::string_view after) {
-  if (out.empty()) return;
+  if (out.empty() && !bell_) return;
   if (out.size() >= kSynchronizeBytes && profile_.xterm()) {
     out = "\x1b[?2026h" + out + "\x1b[?2026l";
   }
   out += after;
+  if (bell_) out.insert(0, "\a");
+  bell_ = false;
   if (!channel_->Write(out)) {
     out.clear();
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
@@ -351,7 +357,12 @@ void TextHost::WaitForKey(Machine& machine) {
 void TextHost::EndFrame(Machine& machine) {
   CheckEvents();
   HandOver(&machine);
-  if (back_pressure_.MaySend(NowUs())) Present(machine);
+  if (back_pressure_.MaySend(NowUs())) {
+    Present(machine);
+  } else if (bell_) {
+    std::string none;
+    Send(none);
+  }
   next_frame_us_ = pacer_.FrameShown(NowUs());
   // A key ends the wait at once: the intro takes it at its next poll.
   Pump(&machine, 0);
@@ -363,13 +374,12 @@ void TextHost::EndFrame(Machine& machine) {
   }
 }
 
-void TextHost::Bell(Machine&) {
-  if (!channel_->Write("\a")) throw FatalError(FailSite::kKeyboard, "Device I/O error");
-}
+void TextHost::Bell(Machine&) { bell_ = true; }
 
 void TextHost::Shutdown(Machine&) {
   if (shut_down_) return;
   shut_down_ = true;
+  if (bell_) channel_->Write("\a");  // the last one still rings
   channel_->Close();
 }
 
