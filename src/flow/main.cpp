@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ansi/viewer.h"
@@ -56,10 +57,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<Host> host;
   std::optional<std::filesystem::path> snapshots;
   if (options->snapshots) {
+    // Only the folder itself is made: a mistyped parent is an error, not
+    // a tree of new folders.
     std::error_code ec;
-    std::filesystem::create_directories(*options->snapshots, ec);
-    if (ec || !std::filesystem::is_directory(*options->snapshots)) {
-      return Trouble("cannot use snapshot folder " + *options->snapshots);
+    std::filesystem::create_directory(*options->snapshots, ec);
+    if (ec) {
+      return Trouble("cannot create snapshot folder " + *options->snapshots + ": " + ec.message());
+    }
+    if (!std::filesystem::is_directory(*options->snapshots, ec)) {
+      return Trouble("cannot use snapshot folder " + *options->snapshots + ": not a folder");
     }
     snapshots = *options->snapshots;
   }
@@ -82,8 +88,11 @@ int main(int argc, char** argv) {
     // A headless view: draw, write the final snapshot, wait for nothing.
     host = std::make_unique<ScriptHost>(std::vector<ScriptItem>{}, snapshots, pictures);
   } else {
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-      return Trouble("needs a terminal; to run without one, give keys with --script FILE");
+    for (const auto& [fd, name] : {std::pair{STDIN_FILENO, "input"}, {STDOUT_FILENO, "output"}}) {
+      if (!::isatty(fd)) {
+        return Trouble(std::string("standard ") + name +
+                       " is not a terminal; to run without one, give keys with --script FILE");
+      }
     }
     host = MakeTerminalHost(options->terminal, error);
     if (!host) return Trouble(error);

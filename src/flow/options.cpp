@@ -1,5 +1,8 @@
 #include "flow/options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -8,6 +11,9 @@
 namespace zyr {
 namespace {
 
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// MM-DD-YYYY, a day that exists.
 bool IsDate(const std::string& s) {
   if (s.size() != 10 || s[2] != '-' || s[5] != '-') return false;
   for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
@@ -15,7 +21,11 @@ bool IsDate(const std::string& s) {
   }
   const int month = std::stoi(s.substr(0, 2));
   const int day = std::stoi(s.substr(3, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  const int year = std::stoi(s.substr(6, 4));
+  if (month < 1 || month > 12 || day < 1) return false;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int days = kDays[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
+  return day <= days;
 }
 
 template <typename T>
@@ -24,95 +34,162 @@ bool ParseInt(const std::string& s, T& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
+enum OptionId {
+  kHelp = 'h',
+  kVersion = 'V',
+  kScript = 256,
+  kSnapshots,
+  kView,
+  kDate,
+  kSeed,
+  kFps,
+  kColors,
+  kGraphics,
+  kPng,
+};
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"script", required_argument, nullptr, kScript},
+    {"snapshots", required_argument, nullptr, kSnapshots},
+    {"view", required_argument, nullptr, kView},
+    {"date", required_argument, nullptr, kDate},
+    {"seed", required_argument, nullptr, kSeed},
+    {"fps", required_argument, nullptr, kFps},
+    {"colors", required_argument, nullptr, kColors},
+    {"colours", required_argument, nullptr, kColors},
+    {"graphics", required_argument, nullptr, kGraphics},
+    {"png", required_argument, nullptr, kPng},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The long option `arg` ("--name" or "--name=value") names, for messages.
+std::string LongName(const std::string& arg) { return arg.substr(0, arg.find('=')); }
+
+// Why getopt_long refused `arg`: an unknown name, or one that abbreviates
+// several options.
+std::string Refusal(const std::string& arg) {
+  if (arg.rfind("--", 0) != 0) return "unknown option '" + arg + "'";
+  const std::string name = LongName(arg).substr(2);
+  std::string matches;
+  int last = 0, count = 0;
+  for (const option& o : kLongOptions) {
+    if (o.name == nullptr || std::string(o.name).rfind(name, 0) != 0 || o.val == last) continue;
+    matches += std::string(matches.empty() ? "" : ", ") + "--" + o.name;
+    last = o.val;
+    ++count;
+  }
+  if (count > 1) return "option '--" + name + "' is ambiguous (" + matches + ")";
+  return "unknown option '--" + name + "'";
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  // getopt_long wants the C form, with a program name first.
+  std::vector<std::string> copies;
+  copies.reserve(args.size() + 1);
+  copies.push_back("zyrapp");
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    auto take = [&]() -> std::optional<std::string> {
-      if (value) return value;
-      if (i + 1 < args.size()) return args[++i];
-      error = "option '" + name + "' needs a value";
-      return std::nullopt;
-    };
-    auto no_value = [&]() {
-      if (!value) return true;
-      error = "option '" + name + "' takes no value";
-      return false;
-    };
-    if (name == "-h" || name == "--help") {
-      if (!no_value()) return std::nullopt;
-      o.help = true;
-    } else if (name == "-V" || name == "--version") {
-      if (!no_value()) return std::nullopt;
-      o.version = true;
-    } else if (name == "--script" || name == "--snapshots" || name == "--view") {
-      const auto v = take();
-      if (!v) return std::nullopt;
-      if (v->empty()) {
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a fresh scan, also on a second call
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;
+    const int id = getopt_long(argc, argv.data(), "+:hV", kLongOptions, nullptr);
+    if (id == -1) break;
+    // The argument as typed, for messages: the option itself when its value
+    // was the next argument.
+    const int at = std::min(previous, argc - 1);
+    const std::string typed = copies[static_cast<size_t>(at)];
+    const std::string name = typed.rfind("--", 0) == 0 ? LongName(typed) : typed.substr(0, 2);
+    const std::string value = optarg ? optarg : "";
+    switch (id) {
+      case '?':
+        if (typed.rfind("--", 0) != 0) {
+          error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+        } else if (optopt != 0) {
+          error = "option '" + name + "' takes no value";  // --help=x
+        } else {
+          error = Refusal(typed);
+        }
+        return std::nullopt;
+      case ':':
         error = "option '" + name + "' needs a value";
         return std::nullopt;
+      case kHelp:
+        o.help = true;
+        break;
+      case kVersion:
+        o.version = true;
+        break;
+      case kScript:
+      case kSnapshots:
+      case kView:
+        if (value.empty()) {
+          error = "option '" + name + "' needs a value";
+          return std::nullopt;
+        }
+        (id == kScript ? o.script : id == kSnapshots ? o.snapshots : o.view) = value;
+        break;
+      case kDate:
+        if (!IsDate(value)) {
+          error = "--date wants a day that exists, as MM-DD-YYYY, not '" + value + "'";
+          return std::nullopt;
+        }
+        o.date = value;
+        break;
+      case kSeed: {
+        uint32_t seed = 0;
+        if (!ParseInt(value, seed)) {
+          error = "--seed wants a whole number 0-4294967295, not '" + value + "'";
+          return std::nullopt;
+        }
+        o.seed = seed;
+        break;
       }
-      (name == "--script" ? o.script : name == "--snapshots" ? o.snapshots : o.view) = *v;
-    } else if (name == "--date") {
-      const auto v = take();
-      if (!v) return std::nullopt;
-      if (!IsDate(*v)) {
-        error = "--date wants MM-DD-YYYY, not '" + *v + "'";
+      case kFps: {
+        int fps = 0;
+        if (!ParseInt(value, fps) || fps < 1 || fps > 1000) {
+          error = "--fps wants a number of frames a second from 1 to 1000, not '" + value + "'";
+          return std::nullopt;
+        }
+        o.terminal.fps = fps;
+        break;
+      }
+      case kColors:
+        if (!ParseColorChoice(value, o.terminal.colors)) {
+          error = "--colors wants 16, 256, truecolor or auto, not '" + value + "'";
+          return std::nullopt;
+        }
+        break;
+      case kGraphics:
+        if (!ParseGraphicsChoice(value, o.terminal.graphics)) {
+          error = "--graphics wants kitty, sixel, braille or auto, not '" + value + "'";
+          return std::nullopt;
+        }
+        break;
+      case kPng:
+        if (!ParsePictureKind(value)) {
+          error = "--png wants " + std::string(kPictureKindsHelp) + ", not '" + value + "'";
+          return std::nullopt;
+        }
+        o.png.push_back(value);
+        break;
+      default:
+        error = "unknown option '" + typed + "'";
         return std::nullopt;
-      }
-      o.date = *v;
-    } else if (name == "--seed") {
-      const auto v = take();
-      if (!v) return std::nullopt;
-      uint32_t seed = 0;
-      if (!ParseInt(*v, seed)) {
-        error = "--seed wants a whole number 0-4294967295, not '" + *v + "'";
-        return std::nullopt;
-      }
-      o.seed = seed;
-    } else if (name == "--fps") {
-      const auto v = take();
-      if (!v) return std::nullopt;
-      int fps = 0;
-      if (!ParseInt(*v, fps) || fps < 1 || fps > 1000) {
-        error = "--fps wants a number of frames a second from 1 to 1000, not '" + *v + "'";
-        return std::nullopt;
-      }
-      o.terminal.fps = fps;
-    } else if (name == "--colors" || name == "--colours") {
-      const auto v = take();
-      if (!v) return std::nullopt;
-      if (!ParseColorChoice(*v, o.terminal.colors)) {
-        error = "--colors wants 16, 256, truecolor or auto, not '" + *v + "'";
-        return std::nullopt;
-      }
-    } else if (name == "--graphics") {
-      const auto v = take();
-      if (!v) return std::nullopt;
-      if (!ParseGraphicsChoice(*v, o.terminal.graphics)) {
-        error = "--graphics wants kitty, sixel, braille or auto, not '" + *v + "'";
-        return std::nullopt;
-      }
-    } else if (name == "--png") {
-      const auto v = take();
-      if (!v) return std::nullopt;
-      if (!ParsePictureKind(*v)) {
-        error = "--png wants " + std::string(kPictureKindsHelp) + ", not '" + *v + "'";
-        return std::nullopt;
-      }
-      o.png.push_back(*v);
-    } else {
-      error = name.rfind('-', 0) == 0 ? "unknown option '" + name + "'"
-                                      : "unexpected argument '" + name + "'";
-      return std::nullopt;
     }
+  }
+  if (optind < argc) {
+    error = "unexpected argument '" + copies[static_cast<size_t>(optind)] + "'";
+    return std::nullopt;
   }
   if (o.snapshots && !o.script && !o.view) {
     error = "--snapshots needs --script or --view";
@@ -148,6 +225,7 @@ Options:
       --seed N          seed the random numbers with N
   -h, --help            show this help and exit
   -V, --version         show the version and exit
+A long option may be shortened while it names one option; -- ends the options.
 
 Exit status: 0 after a finished run or a quit at the menu, 2 for a wrong
 command line or a file that cannot be viewed, 3 when a key script ran out,

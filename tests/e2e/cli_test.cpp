@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -39,7 +45,54 @@ TEST(CommandLine, MistakesGiveOneLineAndAHintWithStatusTwo) {
 TEST(CommandLine, WithoutATerminalOrScriptItSaysSo) {
   const auto r = RunZyrapp({});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("terminal"), std::string::npos);
+  EXPECT_NE(r.err.find("standard input is not a terminal"), std::string::npos) << r.err;
+
+  // `zyrapp > file` from a terminal: it is the output that is not one.
+  TempDir dir;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int out = ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(ZYRAPP_BINARY, ZYRAPP_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(ReadFile("out").find("standard output is not a terminal"), std::string::npos)
+      << ReadFile("out");
+}
+
+TEST(CommandLine, SnapshotsMakeOnlyTheLastFolderOfTheirPath) {
+  TempDir dir;
+  WriteFile("keys", "x{Esc}");
+  WriteFile("file", "");
+  struct Row {
+    const char* folder;
+    int status;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"snaps", 0, ""},
+      {"snaps", 0, ""},  // there already
+      {"missing/snaps", 2, "cannot create snapshot folder missing/snaps"},
+      {"file", 2, "cannot create snapshot folder file"},
+  };
+  for (const Row& r : rows) {
+    const auto run = RunZyrapp({"--script", "keys", "--snapshots", r.folder});
+    EXPECT_EQ(run.status, r.status) << r.folder << ": " << run.err;
+    if (*r.error) {
+      EXPECT_EQ(run.err.find(std::string("zyrapp: ") + r.error), 0u) << r.folder << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.err, "") << r.folder;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("missing"));
+  EXPECT_TRUE(std::filesystem::exists("snaps/final.txt"));
 }
 
 TEST(ScriptedRun, ScriptMistakesNameFileAndLine) {
