@@ -11,6 +11,7 @@
 #include "ansi/renderer.h"
 #include "flow/closing_screen.h"
 #include "flow/role_menu.h"
+#include "flow/run_end.h"
 #include "intro/starfield.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
@@ -56,13 +57,23 @@ void WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 int RunGuarded(Machine& m, const std::function<int()>& body) {
+  // Every way out but the finished run and the quit (which delete it as the
+  // DOS program did) removes the logo file, but only the one this run wrote:
+  // a tmp.$$$ that was there before the logo phase, or that took the name
+  // since, is not ours to delete.
+  const auto remove_logo_file = [&m] { m.dos().RemoveWrittenFile(kLogoFileName); };
   try {
     const int status = body();
     m.host().Shutdown(m);
+    if (status == 0 && m.dos().completed_replace() == kApplicationFileName) {
+      WriteAll(STDOUT_FILENO, ApplicationFileLine(CurrentFolder(), kApplicationFileName) + "\n");
+    }
     return status;
   } catch (const FatalError& error) {
+    remove_logo_file();
     // The report goes on the emulated screen, as the PC showed it, and to
-    // the real terminal once the host has given it back.
+    // the real terminal once the host has given it back, followed by one
+    // line of ours that says what to do.
     TextScreen& s = m.screen();
     s.LineEnd();
     s.PrintText(ErrorReport(error));
@@ -72,14 +83,14 @@ int RunGuarded(Machine& m, const std::function<int()>& body) {
     } catch (const std::exception&) {
       // The report still has to reach the user.
     }
-    WriteAll(STDERR_FILENO, "\n" + ErrorReport(error) + "\n");
+    WriteAll(STDERR_FILENO,
+             "\n" + ErrorReport(error) + "\n" + AdviceLine(error, CurrentFolder()) + "\n");
     return kExitError;
   } catch (const RunEnded& end) {
-    if (end.status() >= kExitSignalBase) {
-      // An interrupt: nothing of the run is left behind but an application
-      // that was already complete.
-      ::unlink(kLogoFileName);
-    }
+    // An interrupt, a key script that ran out, a snapshot that could not be
+    // written: nothing of the run is left behind but an application that
+    // was already complete.
+    remove_logo_file();
     try {
       m.host().Shutdown(m);
     } catch (const std::exception&) {
@@ -89,6 +100,7 @@ int RunGuarded(Machine& m, const std::function<int()>& body) {
   } catch (const std::exception& unexpected) {
     // A fault of ours rather than of a machine service: the terminal still
     // comes back first, then one line says what went wrong.
+    remove_logo_file();
     try {
       m.host().Shutdown(m);
     } catch (const std::exception&) {

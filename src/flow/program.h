@@ -18,9 +18,11 @@ int RunProgram(Machine& machine);
 int RunQuitSequence(Machine& machine);
 
 // Runs `body` and turns every way out of it into an exit status: the error
-// report (255), the end of a key script (3), an interrupt (130 and the
-// signals' statuses, which also remove the logo file). The host is shut
-// down on every way out before anything is written to the real terminal.
+// report (255, then a line of advice), the end of a key script (3), an
+// interrupt (130 and the signals' statuses). Every way out but a status
+// from `body` removes the logo file this run wrote, and only that one. The
+// host is shut down on every way out before anything is written to the real
+// terminal; after a finished run one line says where the application is.
 int RunGuarded(Machine& machine, const std::function<int()>& body);
 
 }  // namespace zyr

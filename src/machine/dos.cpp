@@ -19,6 +19,63 @@ constexpr size_t kBufferBytes = 4096;
 
 [[noreturn]] void FailErrno(FailSite site, int error) { Fail(site, DosErrorMessage(error)); }
 
+// A failing file service, with what it was doing to which file, for the
+// line of advice after the report.
+[[noreturn]] void FailFile(FailSite site, const char* action, const std::string& name, int error) {
+  Fail(site, DosErrorMessage(error), FailDetail{action, name, error, {}});
+}
+
+[[noreturn]] void FailNotRegular(FailSite site, const char* action, const std::string& name,
+                                 mode_t mode) {
+  Fail(site, "Path/File access error",
+       FailDetail{action, name, 0, S_ISDIR(mode) ? "it is a folder" : "not a regular file"});
+}
+
+// Opens `path` as a regular file: never through a symbolic link, and never
+// waiting, so that a FIFO or a device of that name cannot hold the run. A
+// name that is something else is refused before it is opened (opening a
+// device may do things of its own), and once more after it, in case the name
+// changed hands in between.
+int OpenRegular(const std::string& path, int flags, FailSite site, const char* action) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) FailFile(site, action, path, ELOOP);
+    if (!S_ISREG(st.st_mode)) FailNotRegular(site, action, path, st.st_mode);
+  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+    FailFile(site, action, path, errno);
+  }
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader took the name after our look.
+    if (errno == ENXIO) FailNotRegular(site, action, path, S_IFIFO);
+    FailFile(site, action, path, errno);
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    FailNotRegular(site, action, path, st.st_mode);
+  }
+  // Regular files never block; clear the flag all the same, so that reads
+  // and writes behave as on any file.
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  return fd;
+}
+
+int64_t ChangedNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+// Whether a regular file `st` of the current folder may be replaced by a
+// new file renamed over it: the folder must let us add a file, and a sticky
+// folder lets only the file's or the folder's owner (or root) replace it.
+bool MayReplace(const struct stat& st) {
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct stat dir {};
+  if (::stat(".", &dir) != 0) return false;
+  const uid_t me = ::geteuid();
+  return (dir.st_mode & S_ISVTX) == 0 || me == 0 || st.st_uid == me || dir.st_uid == me;
+}
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -53,63 +110,118 @@ void SyncCurrentDirectory() {
 Dos::Dos(DosOptions options) : options_(std::move(options)) {}
 
 Dos::~Dos() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    if (mode_ == OpenMode::kReplace) ::unlink(temp_name_.c_str());
-  }
+  if (fd_ >= 0) ::close(fd_);
+  if (mode_ == OpenMode::kReplace && !temp_name_.empty()) ::unlink(temp_name_.c_str());
 }
 
 void Dos::Open(std::string_view name, OpenMode mode) {
   if (fd_ >= 0) Close();
   const std::string path(name);
   mode_ = mode;
+  name_ = path;
+  temp_name_.clear();
   write_buffer_.clear();
+  replace_bytes_.clear();
   read_buffer_.clear();
   read_pos_ = 0;
   read_at_end_ = false;
   switch (mode) {
     case OpenMode::kRead:
-      fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd_ < 0) FailErrno(FailSite::kFileOpenRead, errno);
+      fd_ = OpenRegular(path, O_RDONLY, FailSite::kFileOpenRead, "read");
       break;
-    case OpenMode::kWrite:
-      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd_ < 0) FailErrno(FailSite::kFileOpenWrite, errno);
+    case OpenMode::kWrite: {
+      struct stat before {};
+      const bool existed = ::lstat(path.c_str(), &before) == 0;
+      fd_ = OpenRegular(path, O_WRONLY | O_CREAT, FailSite::kFileOpenWrite,
+                        existed ? "write" : "create");
+      // Emptied only now that it is known to be a regular file.
+      if (::ftruncate(fd_, 0) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        FailFile(FailSite::kFileOpenWrite, "write", path, error);
+      }
+      written_files_.push_back({path, 0, 0, 0});
       written_since_reset_.push_back(path);
       break;
-    case OpenMode::kReplace: {
-      // A file of that name that we may not write stays as it is and the
-      // run fails, as opening it in place would; a symbolic link of that
-      // name is replaced itself and its target is never touched.
-      struct stat st {};
-      if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) FailErrno(FailSite::kFileOpenWrite, EISDIR);
-        if (S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-          FailErrno(FailSite::kFileOpenWrite, errno);
-        }
-      } else if (errno != ENOENT) {
-        FailErrno(FailSite::kFileOpenWrite, errno);
-      }
-      std::string temp = path + ".XXXXXX";
-      fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-      if (fd_ < 0) FailErrno(FailSite::kFileOpenWrite, errno);
-      // mkostemp makes the file private; give it the permissions a plain
-      // create would.
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd_, 0666 & ~mask);
-      final_name_ = path;
-      temp_name_ = temp;
+    }
+    case OpenMode::kReplace:
+      OpenReplace(path);
       break;
+  }
+}
+
+void Dos::OpenReplace(const std::string& path) {
+  struct stat st {};
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) FailFile(FailSite::kFileOpenWrite, "write", path, errno);
+  const bool regular = exists && S_ISREG(st.st_mode);
+  if (exists && !regular && !S_ISLNK(st.st_mode)) {
+    FailNotRegular(FailSite::kFileOpenWrite, "write", path, st.st_mode);
+  }
+  if (regular) {
+    // A file we may not write stays as it is and the run fails, as opening
+    // it in place would.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      FailFile(FailSite::kFileOpenWrite, "write", path, errno);
+    }
+    // Every name of a hard-linked file must show the new application; a
+    // folder that keeps us from replacing the file still lets us rewrite it.
+    if (st.st_nlink > 1 || !MayReplace(st)) {
+      OpenInPlace(path);
+      return;
     }
   }
+  // A symbolic link of that name is replaced itself; its target is never
+  // touched.
+  std::string temp = path + ".XXXXXX";
+  fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    const int error = errno;
+    if (regular && (error == EACCES || error == EPERM)) {
+      OpenInPlace(path);
+      return;
+    }
+    FailFile(FailSite::kFileOpenWrite, exists ? "replace" : "create", path, error);
+  }
+  temp_name_ = temp;
+  if (regular) {
+    // The new file takes the old one's place: its owner and group where we
+    // may give them, and its permission bits (an application holds phone
+    // numbers and a birth date, so 0600 stays 0600).
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+    }
+    ::fchmod(fd_, st.st_mode & 0777);
+  } else {
+    // mkostemp makes the file private; give it the permissions a plain
+    // create would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
+}
+
+void Dos::OpenInPlace(const std::string& path) {
+  // Emptied and rewritten, as the DOS program did: the file keeps its name,
+  // its links, its owner and its permissions.
+  fd_ = OpenRegular(path, O_WRONLY | O_CREAT, FailSite::kFileOpenWrite, "write");
+  if (::ftruncate(fd_, 0) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    FailFile(FailSite::kFileOpenWrite, "write", path, error);
+  }
+  temp_name_.clear();
 }
 
 void Dos::AbandonReplace() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  ::unlink(temp_name_.c_str());
+  if (!temp_name_.empty()) ::unlink(temp_name_.c_str());
+  temp_name_.clear();
   write_buffer_.clear();
+  replace_bytes_.clear();
 }
 
 void Dos::FlushWriteBuffer() {
@@ -119,12 +231,13 @@ void Dos::FlushWriteBuffer() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : ENOSPC;
-      if (mode_ == OpenMode::kReplace) {
+      if (mode_ == OpenMode::kReplace && !temp_name_.empty()) {
         AbandonReplace();
       } else {
+        // In place, what reached the file stays there, as on DOS.
         write_buffer_.erase(0, done);
       }
-      FailErrno(FailSite::kFileWrite, error);
+      FailFile(FailSite::kFileWrite, "write", name_, error);
     }
     done += static_cast<size_t>(n);
   }
@@ -134,6 +247,7 @@ void Dos::FlushWriteBuffer() {
 void Dos::Write(std::string_view text) {
   if (fd_ < 0 || mode_ == OpenMode::kRead) FailErrno(FailSite::kFileWrite, EBADF);
   write_buffer_.append(text);
+  if (mode_ == OpenMode::kReplace && !temp_name_.empty()) replace_bytes_.append(text);
   if (write_buffer_.size() >= kBufferBytes) FlushWriteBuffer();
 }
 
@@ -150,7 +264,7 @@ bool Dos::Eof() {
     do {
       n = ::read(fd_, read_buffer_.data(), read_buffer_.size());
     } while (n < 0 && errno == EINTR);
-    if (n < 0) FailErrno(FailSite::kFileRead, errno);
+    if (n < 0) FailFile(FailSite::kFileRead, "read", name_, errno);
     read_buffer_.resize(static_cast<size_t>(n));
     read_pos_ = 0;
     if (n == 0) read_at_end_ = true;
@@ -164,33 +278,88 @@ uint8_t Dos::ReadChar() {
   return read_buffer_[read_pos_++];
 }
 
-void Dos::Close() {
-  if (fd_ < 0) return;
-  if (mode_ != OpenMode::kRead) FlushWriteBuffer();
-  if (mode_ == OpenMode::kReplace) {
+void Dos::CloseReplace() {
+  FlushWriteBuffer();
+  if (!temp_name_.empty()) {
     if (::fsync(fd_) != 0) {
       const int error = errno;
       AbandonReplace();
-      FailErrno(FailSite::kFileClose, error);
+      FailFile(FailSite::kFileClose, "write", name_, error);
     }
-    if (::close(fd_) != 0) {
-      const int error = errno;
-      fd_ = -1;
-      ::unlink(temp_name_.c_str());
-      FailErrno(FailSite::kFileClose, error);
-    }
+    const int fd = fd_;
     fd_ = -1;
-    if (::rename(temp_name_.c_str(), final_name_.c_str()) != 0) {
+    if (::close(fd) != 0) {
       const int error = errno;
-      ::unlink(temp_name_.c_str());
-      FailErrno(FailSite::kFileClose, error);
+      AbandonReplace();
+      FailFile(FailSite::kFileClose, "write", name_, error);
     }
-    SyncCurrentDirectory();
-    return;
+    if (::rename(temp_name_.c_str(), name_.c_str()) == 0) {
+      temp_name_.clear();
+      replace_bytes_.clear();
+      SyncCurrentDirectory();
+      completed_replace_ = name_;
+      return;
+    }
+    const int error = errno;
+    ::unlink(temp_name_.c_str());
+    temp_name_.clear();
+    if (error != EPERM && error != EACCES) {
+      replace_bytes_.clear();
+      FailFile(FailSite::kFileClose, "replace", name_, error);
+    }
+    // The folder let us make a file but not put it in the old one's place
+    // (a sticky folder and another user's file): rewrite the old one rather
+    // than lose the answers.
+    OpenInPlace(name_);
+    write_buffer_ = std::move(replace_bytes_);
+    replace_bytes_.clear();
+    FlushWriteBuffer();
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) FailErrno(FailSite::kFileClose, errno);
+  if (::close(fd) != 0 && errno != EINTR) FailFile(FailSite::kFileClose, "write", name_, errno);
+  completed_replace_ = name_;
+}
+
+void Dos::Close() {
+  if (fd_ < 0) return;
+  if (mode_ == OpenMode::kReplace) {
+    CloseReplace();
+    return;
+  }
+  if (mode_ != OpenMode::kRead) FlushWriteBuffer();
+  if (mode_ == OpenMode::kWrite) NoteWrittenFile();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) FailFile(FailSite::kFileClose, "close", name_, errno);
+}
+
+void Dos::NoteWrittenFile() {
+  // Which file we wrote: its number, and its change time as we leave it,
+  // since a number freed by a deletion is soon given to a new file.
+  struct stat st {};
+  if (written_files_.empty() || ::fstat(fd_, &st) != 0) return;
+  written_files_.back().device = static_cast<uint64_t>(st.st_dev);
+  written_files_.back().inode = static_cast<uint64_t>(st.st_ino);
+  written_files_.back().changed_ns = ChangedNs(st);
+}
+
+void Dos::RemoveWrittenFile(std::string_view name) {
+  // Still open after a failed write: what it holds now is ours as well.
+  if (fd_ >= 0 && mode_ == OpenMode::kWrite && name_ == name) NoteWrittenFile();
+  for (auto it = written_files_.begin(); it != written_files_.end();) {
+    if (it->name != name) {
+      ++it;
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(it->name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_dev) == it->device &&
+        static_cast<uint64_t>(st.st_ino) == it->inode && ChangedNs(st) == it->changed_ns) {
+      ::unlink(it->name.c_str());
+    }
+    it = written_files_.erase(it);
+  }
 }
 
 void Dos::ResetDisk() {
@@ -200,12 +369,17 @@ void Dos::ResetDisk() {
   // the end of the intro wait for every other program's pending writes.
   Close();
   for (const std::string& name : written_since_reset_) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;  // already gone: nothing of it to write back
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);  // no longer the file we wrote: nothing of ours to write back
+      continue;
+    }
     const int synced = ::fsync(fd);
     const int error = errno;
     ::close(fd);
-    if (synced != 0 && error != EINVAL) FailErrno(FailSite::kDiskReset, error);
+    if (synced != 0 && error != EINVAL) FailFile(FailSite::kDiskReset, "save", name, error);
   }
   written_since_reset_.clear();
 }
@@ -245,6 +419,8 @@ std::vector<std::string> Dos::RunCommand(std::string_view command_line) {
     if (::unlink(name.c_str()) != 0) {
       return {errno == ENOENT ? "File not found" : "Access denied"};
     }
+    // Gone: a later file of that name is not ours, whatever its number.
+    std::erase_if(written_files_, [&](const WrittenFile& f) { return f.name == name; });
     return {};
   }
   return {"Bad command or file name"};

@@ -12,9 +12,14 @@
 namespace zyr {
 
 enum class OpenMode {
-  kRead,     // from the first byte
-  kWrite,    // created, or emptied when it exists
-  kReplace,  // written beside the old file and renamed over it on close
+  kRead,   // from the first byte
+  kWrite,  // created, or emptied when it exists
+  // Written beside the old file and renamed over it on close, keeping its
+  // permissions (and its owner and group where the process may); emptied
+  // and rewritten in place where a rename would lose the file's identity or
+  // cannot be made: a file with more than one name, a folder we may not
+  // write, a sticky folder that keeps us from replacing another's file.
+  kReplace,
 };
 
 struct DosOptions {
@@ -23,8 +28,10 @@ struct DosOptions {
 };
 
 // One file open at a time, as the program uses them. Names are plain names
-// in the current directory; opening never follows a symbolic link. Every
-// failure ends the run through the error report.
+// in the current directory; opening never follows a symbolic link, never
+// waits (a FIFO or a device of that name does not block it) and takes
+// nothing but a regular file. Every failure ends the run through the error
+// report.
 class Dos {
  public:
   explicit Dos(DosOptions options = {});
@@ -43,6 +50,14 @@ class Dos {
   void ResetDisk();
   bool file_open() const { return fd_ >= 0; }
 
+  // Removes `name` if it is still the very file that this Dos wrote under
+  // that name (kWrite); a file that has since taken the name, or that was
+  // never ours, stays. Never fails.
+  void RemoveWrittenFile(std::string_view name);
+  // The name of the last file opened with kReplace whose writing was
+  // completed by Close, if any.
+  const std::optional<std::string>& completed_replace() const { return completed_replace_; }
+
   // Runs one command line through the built-in command interpreter and
   // returns the lines it prints. Only "echo" and "del NAME" are known;
   // nothing ever reaches a real shell.
@@ -57,16 +72,30 @@ class Dos {
   float Random();
 
  private:
+  struct WrittenFile {
+    std::string name;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t changed_ns = 0;  // its status change time once we were done with it
+  };
+
   void FlushWriteBuffer();
   void AbandonReplace();
+  void OpenReplace(const std::string& path);
+  void OpenInPlace(const std::string& path);
+  void CloseReplace();
+  void NoteWrittenFile();
 
   DosOptions options_;
   int fd_ = -1;
   OpenMode mode_ = OpenMode::kRead;
-  std::string final_name_;  // kReplace: the name the file gets on close
-  std::string temp_name_;   // kReplace: the name it is written under
+  std::string name_;       // the open file's name; kReplace: the name it gets on close
+  std::string temp_name_;  // kReplace: the name it is written under; empty in place
   std::string write_buffer_;
+  std::string replace_bytes_;  // kReplace: everything written, kept until the rename
   std::vector<std::string> written_since_reset_;  // kWrite files, for ResetDisk
+  std::vector<WrittenFile> written_files_;        // kWrite files, for RemoveWrittenFile
+  std::optional<std::string> completed_replace_;
   std::vector<uint8_t> read_buffer_;
   size_t read_pos_ = 0;
   bool read_at_end_ = false;

@@ -7,6 +7,10 @@ namespace zyr {
 
 void Fail(FailSite site, const std::string& message) { throw FatalError(site, message); }
 
+void Fail(FailSite site, const std::string& message, FailDetail detail) {
+  throw FatalError(site, message, std::move(detail));
+}
+
 std::string DosErrorMessage(int errno_value) {
   switch (errno_value) {
     case EACCES:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "machine/exit_status.h"
 
@@ -27,19 +28,31 @@ enum class FailSite : uint32_t {
   kKeyboard = 0x0004'0010,  // the keyboard went away (terminal closed)
 };
 
+// What a failing file service was doing, for the line of advice that
+// follows the report; the report itself never shows it.
+struct FailDetail {
+  std::string action;  // "create", "open", "write", "read", "close", "replace"
+  std::string file;    // the name as the program spelt it
+  int error_number = 0;
+  std::string reason;  // when no system error number says it ("not a regular file")
+};
+
 // A failure of a machine service. The run ends with the error report and
 // exit status 255.
 class FatalError : public std::runtime_error {
  public:
-  FatalError(FailSite site, const std::string& message)
-      : std::runtime_error(message), site_(site) {}
+  FatalError(FailSite site, const std::string& message, FailDetail detail = {})
+      : std::runtime_error(message), site_(site), detail_(std::move(detail)) {}
   FailSite site() const { return site_; }
+  const FailDetail& detail() const { return detail_; }
 
  private:
   FailSite site_;
+  FailDetail detail_;
 };
 
 [[noreturn]] void Fail(FailSite site, const std::string& message);
+[[noreturn]] void Fail(FailSite site, const std::string& message, FailDetail detail);
 
 // The DOS-style message for a system error number.
 std::string DosErrorMessage(int errno_value);

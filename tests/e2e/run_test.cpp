@@ -269,8 +269,11 @@ TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    // No temporary file is left; the logo file stays after a failure.
-    EXPECT_EQ(names, (std::vector<std::string>{"keys", kLogo, kApp}));
+    // No temporary file is left; the logo file this run wrote is removed
+    // where the folder lets us.
+    const std::vector<std::string> expected = folder ? std::vector<std::string>{"keys", kLogo, kApp}
+                                                     : std::vector<std::string>{"keys", kApp};
+    EXPECT_EQ(names, expected);
   }
 }
 

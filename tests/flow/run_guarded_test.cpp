@@ -20,28 +20,50 @@ std::string Row(const Machine& m, int row) {
   return text;
 }
 
+// The run writes the logo file (or not), then leaves by `way_out`.
+int WriteLogoThen(Machine& m, bool write_logo, const std::function<int()>& way_out) {
+  if (write_logo) {
+    m.dos().Open("tmp.$$$", OpenMode::kWrite);
+    m.dos().Write("our logo");
+    m.dos().Close();
+  }
+  return way_out();
+}
+
 TEST(RunGuarded, EveryWayOutGivesItsStatusAfterTheHostIsShutDown) {
   struct Case {
     const char* what;
-    std::function<int()> body;
+    std::function<int()> way_out;
     int status;
-    bool logo_file_left;
   };
   const Case cases[] = {
-      {"a finished run", [] { return 0; }, 0, true},
-      {"the error report", []() -> int { Fail(FailSite::kFileWrite, "Disk full"); }, 255, true},
-      {"the key script ran out", []() -> int { throw RunEnded(3, ""); }, 3, true},
-      {"Ctrl+C", []() -> int { throw RunEnded(130, ""); }, 130, false},
-      {"SIGTERM", []() -> int { throw RunEnded(143, ""); }, 143, false},
-      {"a fault of ours", []() -> int { throw std::logic_error("oops"); }, 70, true},
+      {"a finished run", [] { return 0; }, 0},
+      {"the error report", []() -> int { Fail(FailSite::kFileWrite, "Disk full"); }, 255},
+      {"the terminal went away", []() -> int { Fail(FailSite::kKeyboard, "Device I/O error"); },
+       255},
+      {"the key script ran out", []() -> int { throw RunEnded(3, ""); }, 3},
+      {"a snapshot could not be written", []() -> int { throw RunEnded(2, "x"); }, 2},
+      {"Ctrl+C", []() -> int { throw RunEnded(130, ""); }, 130},
+      {"SIGTERM", []() -> int { throw RunEnded(143, ""); }, 143},
+      {"a fault of ours", []() -> int { throw std::logic_error("oops"); }, 70},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
-    testing::WriteFile("tmp.$$$", "logo");
-    testing::TestMachine t;
-    EXPECT_EQ(RunGuarded(t.machine, c.body), c.status) << c.what;
-    EXPECT_EQ(t.host.shutdowns, 1) << c.what;
-    EXPECT_EQ(fs::exists("tmp.$$$"), c.logo_file_left) << c.what;
+    for (const bool ours : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (ours ? ", logo file written by the run" : ", foreign"));
+      testing::TempDir dir;
+      testing::WriteFile("tmp.$$$", "someone else's");
+      testing::TestMachine t;
+      EXPECT_EQ(RunGuarded(t.machine, [&] { return WriteLogoThen(t.machine, ours, c.way_out); }),
+                c.status);
+      EXPECT_EQ(t.host.shutdowns, 1);
+      // A finished run's file goes through the closing screen's own "del";
+      // every other way out removes the file this run wrote, and only that.
+      const bool removed = ours && c.status != 0;
+      EXPECT_EQ(fs::exists("tmp.$$$"), !removed);
+      if (!ours) {
+        EXPECT_EQ(testing::ReadFile("tmp.$$$"), "someone else's");
+      }
+    }
   }
 }
 

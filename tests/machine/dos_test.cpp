@@ -294,3 +294,162 @@ TEST(DosFiles, DiskResetClosesAndKeepsEveryByte) {
 
 }  // namespace
 }  // namespace zyr
+
+namespace zyr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Runs `body` in a child process, as the unprivileged user when asked, and
+// returns its exit status; a child still busy after five seconds (an open
+// that blocks) is ended by the alarm and shows as 97.
+int InChild(const std::function<int()>& body, bool unprivileged = false) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (unprivileged && ::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(99);
+    }
+    ::alarm(5);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return 97;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// 0 when opening `name` in `mode` fails at once with the report's message
+// for a name that is not a regular file.
+int RefusedAtOnce(const char* name, OpenMode mode) {
+  try {
+    Dos dos;
+    dos.Open(name, mode);
+    dos.Close();
+  } catch (const FatalError& e) {
+    return std::string(e.what()) == "Path/File access error" && e.detail().file == name ? 0 : 2;
+  }
+  return 1;
+}
+
+TEST(DosFiles, AFifoOrAFolderOfTheNameIsRefusedWithoutWaiting) {
+  for (const OpenMode mode : {OpenMode::kRead, OpenMode::kWrite, OpenMode::kReplace}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    TempDir dir;
+    ASSERT_EQ(::mkfifo("tmp.$$$", 0666), 0);
+    fs::create_directory("zyr1996.app");
+    EXPECT_EQ(InChild([&] { return RefusedAtOnce("tmp.$$$", mode); }), 0);
+    EXPECT_EQ(InChild([&] { return RefusedAtOnce("zyr1996.app", mode); }), 0);
+    EXPECT_TRUE(fs::is_fifo("tmp.$$$"));
+  }
+}
+
+TEST(DosFiles, TheFileThisRunWroteIsRemovedAndNothingElse) {
+  TempDir dir;
+  Dos dos;
+  WriteFile("foreign", "theirs");
+  dos.RemoveWrittenFile("foreign");
+  EXPECT_EQ(ReadFile("foreign"), "theirs") << "never written by this run";
+
+  dos.Open("tmp.$$$", OpenMode::kWrite);
+  dos.Write("logo");
+  dos.Close();
+  dos.RemoveWrittenFile("tmp.$$$");
+  EXPECT_FALSE(fs::exists("tmp.$$$"));
+
+  dos.Open("tmp.$$$", OpenMode::kWrite);
+  dos.Close();
+  fs::remove("tmp.$$$");
+  WriteFile("other", "someone else's");
+  fs::rename("other", "tmp.$$$");  // a new file has taken the name
+  dos.RemoveWrittenFile("tmp.$$$");
+  EXPECT_EQ(ReadFile("tmp.$$$"), "someone else's");
+}
+
+struct stat Stat(const char* name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name, &st), 0) << name;
+  return st;
+}
+
+// Replaces (or rewrites) zyr1996.app with "new" and returns 0 on success.
+int ReplaceApp() {
+  try {
+    Dos dos;
+    dos.Open("zyr1996.app", OpenMode::kReplace);
+    dos.Write("new");
+    dos.Close();
+    return dos.completed_replace() == std::string("zyr1996.app") ? 0 : 3;
+  } catch (const FatalError&) {
+    return 2;
+  }
+}
+
+TEST(DosReplace, KeepsPermissionBitsAndOwner) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  WriteFile("zyr1996.app", "earlier");
+  ASSERT_EQ(::chmod("zyr1996.app", 0600), 0);
+  if (::getuid() == 0) {
+    ASSERT_EQ(::chown("zyr1996.app", 65534, 65534), 0);
+  }
+  const ino_t before = Stat("zyr1996.app").st_ino;
+  // As the file's owner when we are root: the folder lets nobody replace it.
+  EXPECT_EQ(InChild(ReplaceApp, /*unprivileged=*/true), 0);
+  EXPECT_EQ(ReadFile("zyr1996.app"), "new");
+  const struct stat after = Stat("zyr1996.app");
+  EXPECT_NE(after.st_ino, before) << "replaced, not rewritten";
+  EXPECT_EQ(after.st_mode & 0777, 0600u);
+  if (::getuid() != 0) return;
+  // Root replacing nobody's file gives the new one nobody's owner and group.
+  ASSERT_EQ(::chmod("zyr1996.app", 0640), 0);
+  EXPECT_EQ(ReplaceApp(), 0);
+  const struct stat by_root = Stat("zyr1996.app");
+  EXPECT_EQ(by_root.st_uid, 65534u);
+  EXPECT_EQ(by_root.st_gid, 65534u);
+  EXPECT_EQ(by_root.st_mode & 0777, 0640u);
+}
+
+TEST(DosReplace, ANewFileHasTheUsualPermissions) {
+  TempDir dir;
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(ReplaceApp(), 0);
+  ::umask(mask);
+  EXPECT_EQ(Stat("zyr1996.app").st_mode & 0777, 0644u);
+}
+
+TEST(DosReplace, RewritesInPlaceWhereAReplaceWouldLoseTheFileOrCannotBeMade) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    bool hard_link;
+  };
+  const Case cases[] = {
+      {"a second name", 0777, true},
+      {"a folder we may not write", 0755, false},
+      {"a sticky folder and another user's file", 01777, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile("zyr1996.app", "earlier application");
+    ASSERT_EQ(::chmod("zyr1996.app", 0666), 0);  // root's, but anyone may write it
+    if (c.hard_link) fs::create_hard_link("zyr1996.app", "second name");
+    ASSERT_EQ(::chmod(dir.path().c_str(), c.folder_mode), 0);
+    const ino_t before = Stat("zyr1996.app").st_ino;
+    EXPECT_EQ(InChild(ReplaceApp, /*unprivileged=*/true), 0);
+    EXPECT_EQ(ReadFile("zyr1996.app"), "new");
+    EXPECT_EQ(Stat("zyr1996.app").st_ino, before);
+    if (c.hard_link) {
+      EXPECT_EQ(ReadFile("second name"), "new");
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(".")) ++files;
+    EXPECT_EQ(files, c.hard_link ? 2 : 1) << "no temporary file is left";
+  }
+}
+
+}  // namespace
+}  // namespace zyr

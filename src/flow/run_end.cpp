@@ -1,0 +1,91 @@
+#include "flow/run_end.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "machine/failure.h"
+
+namespace zyr {
+namespace {
+
+std::string Reason(const FailDetail& detail) {
+  if (detail.error_number == 0) return detail.reason;
+  if (detail.error_number == ELOOP) return "it is a symbolic link";
+  std::string text = std::strerror(detail.error_number);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
+  return text;
+}
+
+std::string Advice(const FailDetail& d) {
+  const bool creating = d.action == "create" || d.action == "replace";
+  switch (d.error_number) {
+    case 0:
+    case ELOOP:
+    case EISDIR:
+    case ENXIO:
+      return "remove or rename it, or run zyrapp in another folder";
+    case EACCES:
+    case EPERM:
+      if (creating) return "run zyrapp in a folder you can write to";
+      if (d.action == "read") return "make it readable, or run zyrapp in another folder";
+      return "make it writable or remove it, or run zyrapp in another folder";
+    case EROFS:
+      return "run zyrapp in a folder on a disk you can write to";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "make room on the disk and run zyrapp again";
+    case ENOENT:
+      return "something removed it while zyrapp ran; run zyrapp again";
+    case EIO:
+      return "check the disk, then run zyrapp again";
+    case EMFILE:
+    case ENFILE:
+      return "close some programs, then run zyrapp again";
+    default:
+      return "run zyrapp again, or in another folder";
+  }
+}
+
+}  // namespace
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : here.string();
+}
+
+std::string AdviceLine(const FatalError& error, const std::string& folder) {
+  const FailDetail& d = error.detail();
+  if (!d.file.empty()) {
+    return "zyrapp: cannot " + d.action + " " + d.file + " in " + folder + " (" + Reason(d) +
+           "): " + Advice(d);
+  }
+  switch (error.site()) {
+    case FailSite::kKeyboard:
+      return "zyrapp: the terminal went away (" + std::string(error.what()) +
+             "): run zyrapp again in a terminal that stays open";
+    case FailSite::kDate:
+    case FailSite::kTimer:
+      return "zyrapp: cannot read the clock: check the system's date and time zone, then run "
+             "zyrapp again";
+    case FailSite::kScreenCell:
+    case FailSite::kCursorMove:
+      return "zyrapp: the screen was written outside its 80x25 cells: a fault of zyrapp, "
+             "please report it";
+    default:
+      return "zyrapp: " + std::string(error.what()) + ": run zyrapp again";
+  }
+}
+
+std::string ApplicationFileLine(const std::string& folder, const std::string& file) {
+  const std::string path = (std::filesystem::path(folder) / file).string();
+  return "zyrapp: your application is in " + path +
+         ", CP437 text with CR LF line ends (iconv -f CP437 " + path +
+         " shows it in a UTF-8 terminal)";
+}
+
+}  // namespace zyr
