@@ -4,27 +4,64 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ansi/renderer.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
+#include "machine/regular_file.h"
 
 namespace zyr {
 
+namespace {
+
+std::string TooLarge() {
+  return "more than " + std::to_string(kMaxViewBytes >> 20) +
+         " MiB before its end: not an ANSI art file";
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> ResolveViewFile(const std::string& file, std::string& error) {
   const std::string prefix = "cannot view " + file + ": ";
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = prefix + std::strerror(errno);
+  const RegularOpen opened = OpenRegularFile(file, O_RDONLY, /*follow_links=*/true);
+  if (opened.fd < 0) {
+    if (opened.error != 0) {
+      error = prefix + std::strerror(opened.error);
+    } else {
+      error = prefix + (opened.type == S_IFDIR ? "is a folder" : "not a regular file");
+    }
     return std::nullopt;
   }
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  if (!regular) {
-    error = prefix + (S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file");
+  // Read through once, as far as the viewer will, before the terminal is
+  // taken over: a file that never ends (some of /proc) is refused here,
+  // where an interrupt still simply ends the program.
+  std::vector<char> buffer(64 * 1024);
+  uint64_t seen = 0;
+  bool too_large = false;
+  for (;;) {
+    const ssize_t n = ::read(opened.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = prefix + std::strerror(errno);
+      ::close(opened.fd);
+      return std::nullopt;
+    }
+    const auto end = std::find(buffer.begin(), buffer.begin() + n, '\x1a');
+    seen += static_cast<uint64_t>(end - buffer.begin());
+    if (seen > kMaxViewBytes) {
+      too_large = true;
+      break;
+    }
+    if (n == 0 || end != buffer.begin() + n) break;
+  }
+  ::close(opened.fd);
+  if (too_large) {
+    error = prefix + TooLarge();
     return std::nullopt;
   }
   std::error_code ec;
@@ -46,7 +83,13 @@ int ViewAnsiFile(Machine& m, const std::filesystem::path& file, bool wait_for_ke
   Dos& dos = m.dos();
   try {
     dos.Open(file.string(), OpenMode::kRead);
+    uint64_t read = 0;
     while (!dos.Eof()) {
+      // The file may have grown since it was looked at.
+      if (++read > kMaxViewBytes) {
+        dos.Close();
+        throw RunEnded(kExitCannotView, "zyrapp: cannot view " + file.string() + ": " + TooLarge());
+      }
       const char byte = static_cast<char>(dos.ReadChar());
       AnsiPutChar(m, renderer, std::string_view(&byte, 1));
     }

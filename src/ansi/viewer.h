@@ -2,6 +2,7 @@
 // the way the logo file is read.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,7 +16,13 @@ class Machine;
 // The exit status when the file cannot be viewed.
 inline constexpr int kExitCannotView = kExitUsage;
 
-// Checks that `file` is a readable regular file and returns the path to
+// The most a viewed file may hold before its end (a 1Ah byte or the end of
+// the file); ANSI art is far smaller, and a file that goes on past this is
+// refused rather than read without end.
+inline constexpr uint64_t kMaxViewBytes = uint64_t{64} << 20;
+
+// Checks that `file` is a readable regular file, without waiting on a FIFO
+// or opening anything else, and no longer than kMaxViewBytes; returns the path to
 // read it by: its real path, since the file service never follows a link.
 // Otherwise returns nothing and sets `error` to a one-line message
 // ("cannot view FILE: reason").

@@ -3,20 +3,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "machine/failure.h"
+#include "machine/regular_file.h"
 
 namespace zyr {
 namespace {
 
 std::string Reason(const FailDetail& detail) {
   if (detail.error_number == 0) return detail.reason;
-  if (detail.error_number == ELOOP) return "it is a symbolic link";
-  std::string text = std::strerror(detail.error_number);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
-  return text;
+  return OpenFailureReason(RegularOpen{-1, detail.error_number, 0});
 }
 
 std::string Advice(const FailDetail& d) {

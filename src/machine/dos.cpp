@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "machine/failure.h"
+#include "machine/regular_file.h"
 
 namespace zyr {
 namespace {
@@ -31,34 +32,13 @@ constexpr size_t kBufferBytes = 4096;
        FailDetail{action, name, 0, S_ISDIR(mode) ? "it is a folder" : "not a regular file"});
 }
 
-// Opens `path` as a regular file: never through a symbolic link, and never
-// waiting, so that a FIFO or a device of that name cannot hold the run. A
-// name that is something else is refused before it is opened (opening a
-// device may do things of its own), and once more after it, in case the name
-// changed hands in between.
+// Opens `path` as a regular file, never through a symbolic link and never
+// waiting, so that a FIFO or a device of that name cannot hold the run.
 int OpenRegular(const std::string& path, int flags, FailSite site, const char* action) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) FailFile(site, action, path, ELOOP);
-    if (!S_ISREG(st.st_mode)) FailNotRegular(site, action, path, st.st_mode);
-  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
-    FailFile(site, action, path, errno);
-  }
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // ENXIO: a FIFO without a reader took the name after our look.
-    if (errno == ENXIO) FailNotRegular(site, action, path, S_IFIFO);
-    FailFile(site, action, path, errno);
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    FailNotRegular(site, action, path, st.st_mode);
-  }
-  // Regular files never block; clear the flag all the same, so that reads
-  // and writes behave as on any file.
-  const int status_flags = ::fcntl(fd, F_GETFL);
-  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
-  return fd;
+  const RegularOpen opened = OpenRegularFile(path, flags, /*follow_links=*/false);
+  if (opened.fd >= 0) return opened.fd;
+  if (opened.error != 0) FailFile(site, action, path, opened.error);
+  FailNotRegular(site, action, path, opened.type);
 }
 
 int64_t ChangedNs(const struct stat& st) {

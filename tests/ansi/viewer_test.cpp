@@ -101,6 +101,13 @@ TEST(Viewer, AFileThatCannotBeViewedGivesOneLineAndStatusTwo) {
   WriteFile("secret.ans", "x");
   ::chmod("secret.ans", 0);
   ::chmod(dir.path().c_str(), 0755);
+  ASSERT_EQ(::mkfifo("fifo.ans", 0666), 0);  // opening it would wait for a writer
+  // Sparse: 65 MiB of zero bytes, with no end-of-file byte before them all.
+  WriteFile("huge.ans", "");
+  fs::resize_file("huge.ans", (uint64_t{65} << 20));
+  WriteFile("huge-after-end.ans", "ok\x1a");
+  fs::resize_file("huge-after-end.ans", (uint64_t{65} << 20));
+  const std::string too_large = "more than 64 MiB before its end: not an ANSI art file";
   struct Case {
     std::string file;
     bool unprivileged;
@@ -110,14 +117,23 @@ TEST(Viewer, AFileThatCannotBeViewedGivesOneLineAndStatusTwo) {
       {"missing.ans", false, "No such file or directory"},
       {"folder", false, "is a folder"},
       {"secret.ans", true, "Permission denied"},
+      {"fifo.ans", false, "not a regular file"},
+      {"/dev/zero", false, "not a regular file"},
+      {"huge.ans", false, too_large},
+      {"/proc/self/pagemap", false, too_large},  // a regular file without an end
   };
   for (const auto& c : cases) {
-    const auto r = RunZyrapp({"--view", c.file, "--snapshots", "s"}, dir.path(), c.unprivileged);
+    const auto r =
+        RunZyrapp({"--view", c.file, "--snapshots", "s"}, dir.path(), c.unprivileged, 20);
     EXPECT_EQ(r.status, kExitCannotView) << c.file;
     EXPECT_EQ(r.err, "zyrapp: cannot view " + c.file + ": " + c.reason + "\n");
     EXPECT_EQ(r.err.find("ZIRODU"), std::string::npos);
     EXPECT_FALSE(fs::exists("s/final.txt"));
   }
+  // What lies past the end-of-file byte is never read, however much it is.
+  const auto r = RunZyrapp({"--view", "huge-after-end.ans", "--snapshots", "s"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile("s/final.txt").find("\n|ok "), std::string::npos);
 }
 
 }  // namespace

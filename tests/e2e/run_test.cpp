@@ -277,6 +277,53 @@ TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
   }
 }
 
+// A FIFO (or a folder) where the program's own files go would hold the run
+// for good; the run ends at once with the error report instead, or with one
+// line for a snapshot, and leaves the FIFO where it was.
+TEST(OwnFiles, AFifoOrAFolderOfTheNameEndsTheRunAtOnce) {
+  struct Case {
+    const char* name;
+    bool fifo;
+    int status;
+    const char* line;  // the start of the last line on standard error
+  };
+  const Case cases[] = {
+      {kLogo, true, 255, "zyrapp: cannot write tmp.$$$ in "},
+      {kApp, true, 255, "zyrapp: cannot write zyr1996.app in "},
+      {kApp, false, 255, "zyrapp: cannot write zyr1996.app in "},
+      {"snaps/final.txt", true, 2, "zyrapp: cannot write snapshot snaps/final.txt: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    fs::create_directory("snaps");
+    ASSERT_EQ(::chmod("snaps", 0777), 0);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(c.name, 0666), 0);
+    } else {
+      fs::create_directory(c.name);
+    }
+    WriteFile("keys", Script("courier_empty"));
+    ASSERT_EQ(::chmod("keys", 0644), 0);
+    const RunResult r = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1",
+                                   "--snapshots", "snaps"},
+                                  fs::current_path(), /*unprivileged=*/true, /*timeout_s=*/20);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 255) {
+      EXPECT_NE(r.err.find("\nPath/File access error in module ZIRODU   at address 0002:01C0\n"),
+                std::string::npos)
+          << r.err;
+    }
+    const size_t last = r.err.rfind('\n', r.err.size() - 2);
+    const std::string last_line = r.err.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(last_line.rfind(c.line, 0), 0u) << r.err;
+    EXPECT_NE(last_line.find(c.fifo ? "not a regular file" : "it is a folder"), std::string::npos)
+        << last_line;
+    EXPECT_EQ(c.fifo ? fs::is_fifo(c.name) : fs::is_directory(c.name), true);
+  }
+}
+
 TEST(Interrupt, CtrlCEndsTheRunAtOnceWithoutAnApplication) {
   std::string all_empty_to_pause = "x{Enter}";
   for (int i = 0; i < 52; ++i) all_empty_to_pause += "{Enter}";

@@ -1,0 +1,62 @@
+#include "machine/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zyr {
+
+RegularOpen OpenRegularFile(const std::string& path, int flags, bool follow_links) {
+  RegularOpen result;
+  struct stat st {};
+  const int looked = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (looked == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      result.error = ELOOP;
+      return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      result.type = st.st_mode & S_IFMT;
+      return result;
+    }
+  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+    result.error = errno;
+    return result;
+  }
+  const int fd =
+      ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW), 0666);
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader took the name after our look.
+    if (errno == ENXIO) {
+      result.type = S_IFIFO;
+    } else {
+      result.error = errno;
+    }
+    return result;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.type = st.st_mode & S_IFMT;
+    if (result.type == 0) result.type = S_IFIFO;  // whatever it is, it is not a regular file
+    return result;
+  }
+  // Regular files never block; the flag goes all the same, so that reads
+  // and writes behave as on any file.
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  result.fd = fd;
+  return result;
+}
+
+std::string OpenFailureReason(const RegularOpen& result) {
+  if (result.error == 0) return result.type == S_IFDIR ? "it is a folder" : "not a regular file";
+  if (result.error == ELOOP) return "it is a symbolic link";
+  std::string text = std::strerror(result.error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
+  return text;
+}
+
+}  // namespace zyr
