@@ -324,6 +324,41 @@ TEST(OwnFiles, AFifoOrAFolderOfTheNameEndsTheRunAtOnce) {
   }
 }
 
+// Once the logo file is written, every way out but the finished run and the
+// quit (which delete it themselves) removes it; one that was there before
+// the run and never written by it stays.
+TEST(LogoFile, EveryWayOutRemovesTheOneThisRunWrote) {
+  struct Case {
+    const char* what;
+    std::string script;
+    bool snapshots_writable;
+    int status;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"the script ran out in the intro", "{wait 2}", true, 3, false},
+      {"Ctrl+C in the intro", "{wait 2}{Ctrl+C}", true, 130, false},
+      {"the script ran out at the menu", "x{Down}", true, 3, true},
+      {"the script ran out in the questionnaire", "x{Enter}Kelmor{Enter}", true, 3, true},
+      {"a snapshot could not be written", "x{snap menu}{Enter}", false, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    fs::create_directory("snaps");
+    ASSERT_EQ(::chmod("snaps", c.snapshots_writable ? 0777 : 0555), 0);
+    WriteFile(kLogo, "someone else's");
+    ASSERT_EQ(::chmod(kLogo, 0666), 0);
+    const RunResult r = RunScript(c.script, /*unprivileged=*/true);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(fs::exists(kLogo), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(ReadFile(kLogo), "someone else's");
+    }
+  }
+}
+
 TEST(Interrupt, CtrlCEndsTheRunAtOnceWithoutAnApplication) {
   std::string all_empty_to_pause = "x{Enter}";
   for (int i = 0; i < 52; ++i) all_empty_to_pause += "{Enter}";

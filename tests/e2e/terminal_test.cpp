@@ -561,6 +561,7 @@ TEST(Terminal, LostInputEndsWithTheErrorReport) {
   EXPECT_EQ(run.Status(2), 255) << "within a second or so";
   const std::string report = "Device I/O error in module ZIRODU   at address 0004:0010";
   EXPECT_TRUE(run.ScreenShows(report)) << "on the normal screen";
+  EXPECT_FALSE(fs::exists(run.dir() / "tmp.$$$")) << "the logo file this run wrote is removed";
   EXPECT_EQ(run.tmux().Format("alternate_on"), "0");
   EXPECT_EQ(run.tmux().Format("cursor_flag"), "1");
 }
@@ -572,6 +573,7 @@ TEST(Terminal, ClosedTerminalEndsWithTheErrorReport) {
   run.tmux().Run("kill-server");
   EXPECT_EQ(run.Status(2), 255) << "within a second or so";
   EXPECT_NE(run.Err().find("Device I/O error in module ZIRODU"), std::string::npos) << run.Err();
+  EXPECT_FALSE(fs::exists(run.dir() / "tmp.$$$")) << "the logo file this run wrote is removed";
 }
 
 // The program on a terminal of our own (a pseudo-terminal), to answer its
