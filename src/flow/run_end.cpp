@@ -47,6 +47,24 @@ std::string Advice(const FailDetail& d) {
   }
 }
 
+// `text` as one word for a shell, so that the command in the line can be
+// copied as it stands whatever the folder is called.
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789/._-+,:@%") == std::string::npos;
+  if (plain) return text;
+  std::string word = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
 }  // namespace
 
 std::string CurrentFolder() {
@@ -81,7 +99,7 @@ std::string AdviceLine(const FatalError& error, const std::string& folder) {
 std::string ApplicationFileLine(const std::string& folder, const std::string& file) {
   const std::string path = (std::filesystem::path(folder) / file).string();
   return "zyrapp: your application is in " + path +
-         ", CP437 text with CR LF line ends (iconv -f CP437 " + path +
+         ", CP437 text with CR LF line ends (iconv -f CP437 " + ShellWord(path) +
          " shows it in a UTF-8 terminal)";
 }
 

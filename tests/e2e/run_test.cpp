@@ -210,6 +210,7 @@ TEST(QuitSequence, EscAndEnterOnQuitLeaveTheMenuAndWriteNothing) {
     TempDir dir;
     const RunResult r = RunScript(Script(script));
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "no application, so no line about it";
     EXPECT_FALSE(fs::exists(kApp));
     EXPECT_FALSE(fs::exists(kLogo));
     const std::string final_snap = Snapshot("final");
@@ -224,7 +225,13 @@ TEST(ApplicationFile, ASecondRunReplacesTheFirstAlsoWhenShorter) {
   TempDir dir;
   ASSERT_EQ(RunScript(Script("inet_courier_rules")).status, 0);
   ASSERT_GT(ReadFile(kApp).size(), 1824u);
-  ASSERT_EQ(RunScript(Script("courier_empty")).status, 0);
+  const RunResult r = RunScript(Script("courier_empty"));
+  ASSERT_EQ(r.status, 0);
+  // One line on standard output says where it is and how to read it.
+  const std::string path = (fs::current_path() / kApp).string();
+  EXPECT_EQ(r.out, "zyrapp: your application is in " + path +
+                       ", CP437 text with CR LF line ends (iconv -f CP437 " + path +
+                       " shows it in a UTF-8 terminal)\n");
   ExpectFile(ReadFile(kApp), "courier_empty.app");
   EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
 }
@@ -237,6 +244,33 @@ TEST(ApplicationFile, ASymbolicLinkIsReplacedAndItsTargetKept) {
   EXPECT_FALSE(fs::is_symlink(kApp));
   ExpectFile(ReadFile(kApp), "courier_empty.app");
   EXPECT_EQ(ReadFile("target"), "keep");
+}
+
+// A writable application in a folder that keeps us from replacing it (no
+// write access, or sticky and the file another user's): it is emptied and
+// rewritten in place, and the run succeeds.
+TEST(ApplicationFile, AWritableFileIsRewrittenWhereTheFolderForbidsAReplace) {
+  for (const mode_t folder : {0555, 01777}) {
+    SCOPED_TRACE(folder == 0555 ? "read-only folder" : "sticky folder");
+    TempDir dir;
+    WriteFile(kApp, "earlier application\r\n");
+    WriteFile(kLogo, "logo");
+    ASSERT_EQ(::chmod(kApp, 0666), 0);  // root's, and anyone may write it
+    ASSERT_EQ(::chmod(kLogo, 0666), 0);
+    WriteFile("keys", Script("courier_empty"));
+    ASSERT_EQ(::chmod("keys", 0644), 0);
+    ASSERT_EQ(::chmod(".", folder), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(kApp, &before), 0);
+    const RunResult r = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1"},
+                                  fs::current_path(), /*unprivileged=*/true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectFile(ReadFile(kApp), "courier_empty.app");
+    struct stat after {};
+    ASSERT_EQ(::stat(kApp, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
+    EXPECT_EQ(after.st_uid, 0u);
+  }
 }
 
 // A folder or an application file the user may not write: the error report
@@ -261,8 +295,13 @@ TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
     const RunResult r = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1"},
                                   fs::current_path(), /*unprivileged=*/true);
     EXPECT_EQ(r.status, 255) << r.err;
-    EXPECT_NE(r.err.find("Permission denied in module ZIRODU   at address "), std::string::npos)
-        << r.err;
+    // The report as it was, then one line of ours that says what to do.
+    EXPECT_EQ(r.err,
+              "\nPermission denied in module ZIRODU   at address 0002:01C0\n"
+              "zyrapp: cannot write zyr1996.app in " +
+                  fs::current_path().string() +
+                  " (permission denied): make it writable or remove it, or run zyrapp in "
+                  "another folder\n");
     EXPECT_EQ(ReadFile(kApp), "earlier application\r\n");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) {
@@ -306,9 +345,9 @@ TEST(OwnFiles, AFifoOrAFolderOfTheNameEndsTheRunAtOnce) {
     }
     WriteFile("keys", Script("courier_empty"));
     ASSERT_EQ(::chmod("keys", 0644), 0);
-    const RunResult r = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1",
-                                   "--snapshots", "snaps"},
-                                  fs::current_path(), /*unprivileged=*/true, /*timeout_s=*/20);
+    const RunResult r = RunZyrapp(
+        {"--script", "keys", "--date", "07-04-1996", "--seed", "1", "--snapshots", "snaps"},
+        fs::current_path(), /*unprivileged=*/true, /*timeout_s=*/20);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status == 255) {
       EXPECT_NE(r.err.find("\nPath/File access error in module ZIRODU   at address 0002:01C0\n"),
@@ -374,6 +413,7 @@ TEST(Interrupt, CtrlCEndsTheRunAtOnceWithoutAnApplication) {
     const RunResult r = RunScript(script);
     EXPECT_EQ(r.status, 130);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(kLogo));
     EXPECT_EQ(ReadFile(kApp), "earlier application\r\n");
     EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
