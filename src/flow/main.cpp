@@ -72,13 +72,10 @@ int main(int argc, char** argv) {
   std::vector<PictureKind> pictures;
   for (const std::string& kind : options->png) pictures.push_back(*ParsePictureKind(kind));
   if (options->script) {
-    std::ifstream in(*options->script, std::ios::binary);
-    if (!in)
-      return Trouble("cannot read key script " + *options->script + ": " + std::strerror(errno));
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = ReadKeyScriptFile(*options->script, error);
+    if (!text) return Trouble(error);
     ScriptError script_error;
-    auto items = ParseKeyScript(text.str(), script_error);
+    auto items = ParseKeyScript(*text, script_error);
     if (!items) {
       return Trouble(*options->script + ":" + std::to_string(script_error.line) + ": " +
                      script_error.message);

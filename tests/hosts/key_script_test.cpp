@@ -80,6 +80,72 @@ TEST(KeyScript, MistakesNameTheirLine) {
   }
 }
 
+// {repeat N {Key}} types a named key N times; anything else in its braces
+// is refused, never typed as text.
+TEST(KeyScript, RepeatsANamedKeyOrRefusesIt) {
+  using K = std::vector<std::string>;
+  const std::pair<const char*, K> typed[] = {
+      {"{repeat 3 {Enter}}", K{"\r", "\r", "\r"}},
+      {"{repeat 2 {alt+x}}x", K{ExtendedKey(45), ExtendedKey(45), "x"}},
+      {"{repeat 0 {Down}}", K{}},
+      {"{repeat 2 \xC3\xA9}", K{"\x82", "\x82"}},
+  };
+  for (const auto& [script, keys] : typed) EXPECT_EQ(Keys(script), keys) << script;
+  const std::pair<const char*, const char*> refused[] = {
+      {"{repeat 3 {Bogus}}", "{Bogus} is none"},   {"{repeat 3 {wait 5}}", "{wait 5} is none"},
+      {"{repeat 3 {snap x}}", "{snap x} is none"}, {"{repeat 3 {Enter}", "needs \"}}\""},
+      {"{repeat 3 {Enter}x}", "needs \"}}\""},     {"{repeat 3 a{Enter}}", "cannot hold \"{\""},
+      {"{repeat 3 }", "needs a count and a text"},
+  };
+  for (const auto& [script, message] : refused) {
+    ScriptError error;
+    EXPECT_FALSE(ParseKeyScript(script, error)) << script;
+    EXPECT_NE(error.message.find(message), std::string::npos) << script << ": " << error.message;
+  }
+}
+
+// A script from an unfriendly hand: its size, its keys of every kind and
+// its waits are bounded, and a long line is read in one pass.
+TEST(KeyScript, HostileScriptsAreBounded) {
+  std::string error_text;
+  EXPECT_FALSE(ReadKeyScriptFile("/dev/zero", error_text));
+  EXPECT_EQ(error_text, "key script /dev/zero is larger than 1 MiB");
+  struct Case {
+    std::string script;
+    const char* message;  // empty: accepted
+  };
+  const std::string many = "more than 50,000 keys, waits and snapshots";
+  const Case cases[] = {
+      {std::string(kMaxScriptItems, 'a'), ""},
+      {std::string(kMaxScriptItems + 1, 'a'), many.c_str()},
+      {"x\n" + std::string(kMaxScriptItems, 'a') + "{Enter}", many.c_str()},
+      {"{repeat 50000 {Enter}}{Up}", many.c_str()},
+      {"{repeat 25000 ab}", ""},
+      {"{repeat 25001 ab}", many.c_str()},
+      {"{repeat 99999999999999 ab}", many.c_str()},
+      {"{wait 100000}", ""},
+      {"{wait 60000}{wait 40001}", "waits come to more than 100,000 frames"},
+      {"{wait 99999999999999}", "waits come to more than 100,000 frames"},
+      // Braces that type nothing, 80,000 of them on one line.
+      {[] {
+         std::string line;
+         for (int k = 0; k < 80'000; ++k) line += "{repeat 0 a}";
+         return line + "z";
+       }(),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 40));
+    ScriptError error;
+    const auto items = ParseKeyScript(c.script, error);
+    EXPECT_EQ(!items, *c.message != '\0');
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+    if (items) {
+      EXPECT_LE(items->size(), kMaxScriptItems);
+    }
+  }
+}
+
 TEST(ScriptHost, HandsOverOneKeyPerWaitAndSnapshotsInBetween) {
   ScriptError error;
   auto items = ParseKeyScript("{snap first}ab{snap second}", error);

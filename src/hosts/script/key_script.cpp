@@ -1,7 +1,14 @@
 #include "hosts/script/key_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "machine/cp437.h"
@@ -29,9 +36,11 @@ std::optional<long> ParseNumber(std::string_view text) {
   return value;
 }
 
-// A script is for people to write; a hundred thousand keys is far past any
-// run, and the bound keeps a mistyped repeat count from eating the memory.
-constexpr size_t kMaxItems = 100'000;
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
 
 }  // namespace
 
@@ -59,24 +68,66 @@ bool IsSnapshotName(std::string_view name) {
   return true;
 }
 
+std::optional<std::string> ReadKeyScriptFile(const std::string& path, std::string& error) {
+  // A FIFO or a pipe is a fair source of a script (a shell's process
+  // substitution), so it may be waited on; what is read is bounded, so that
+  // a device without an end (/dev/zero) costs no more than that.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read key script " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read key script " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxScriptBytes) {
+      error = "key script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+              " MiB";
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, ScriptError& error) {
   std::vector<ScriptItem> items;
   int line = 1;
   bool line_start = true;
   size_t i = 0;
+  // Where the current line ends, looked up once a line, so that a long line
+  // with many braces is still read in one pass.
+  size_t line_end = text.find('\n');
+  if (line_end == std::string_view::npos) line_end = text.size();
+  uint64_t wait_frames = 0;
   auto fail = [&](std::string message) {
     error = ScriptError{line, std::move(message)};
     return std::nullopt;
   };
+  const std::string too_many =
+      "the script holds more than " + Thousands(kMaxScriptItems) + " keys, waits and snapshots";
   auto add_key = [&](std::string key) {
     items.push_back(ScriptItem{ScriptItem::Kind::kKey, std::move(key), 0, {}, line, {}});
   };
   while (i < text.size()) {
+    if (items.size() > kMaxScriptItems) return fail(too_many);
     const char c = text[i];
     if (c == '\n') {
       ++line;
       line_start = true;
       ++i;
+      line_end = text.find('\n', i);
+      if (line_end == std::string_view::npos) line_end = text.size();
       continue;
     }
     if (c == '\r') {
@@ -84,7 +135,7 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
       continue;
     }
     if (line_start && c == '#') {
-      while (i < text.size() && text[i] != '\n') ++i;
+      i = line_end;
       continue;
     }
     line_start = false;
@@ -94,9 +145,8 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
         i += 2;
         continue;
       }
-      const size_t close = text.find('}', i);
-      const size_t newline = text.find('\n', i);
-      if (close == std::string_view::npos || close > newline) return fail("unclosed \"{\"");
+      const size_t close = text.substr(0, line_end).find('}', i);
+      if (close == std::string_view::npos) return fail("unclosed \"{\"");
       const std::string_view body = text.substr(i + 1, close - i - 1);
       i = close + 1;
       const size_t space = body.find(' ');
@@ -106,7 +156,14 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
       if (word == "wait" || word == "scan" || word == "byte") {
         const auto n = ParseNumber(argument);
         if (word == "wait") {
-          if (!n || *n < 0 || *n > 100'000'000) return fail("{wait N} needs a frame count");
+          if (!n || *n < 0) return fail("{wait N} needs a frame count");
+          // Frames of the intro run as fast as the machine can draw them;
+          // the bound keeps a script from keeping it busy for hours.
+          wait_frames += static_cast<uint64_t>(std::min<long>(*n, kMaxScriptWaitFrames + 1));
+          if (wait_frames > kMaxScriptWaitFrames) {
+            return fail("the script's waits come to more than " + Thousands(kMaxScriptWaitFrames) +
+                        " frames");
+          }
           items.push_back(
               ScriptItem{ScriptItem::Kind::kWait, {}, static_cast<int>(*n), {}, line, {}});
         } else {
@@ -144,15 +201,43 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
       } else if (word == "repeat") {
         const size_t gap = argument.find(' ');
         const auto n = ParseNumber(argument.substr(0, gap));
-        if (!n || *n < 0 || *n > 100'000 || gap == std::string_view::npos) {
-          return fail("{repeat N TEXT} needs a count and a text");
+        if (!n || *n < 0 || gap == std::string_view::npos || gap + 1 == argument.size()) {
+          return fail("{repeat N TEXT} needs a count and a text, or {repeat N {Key}} a key");
         }
-        const std::string typed = Utf8ToCp437(argument.substr(gap + 1));
-        if (items.size() + static_cast<size_t>(*n) * typed.size() > kMaxItems) {
-          return fail("the script would type more than 100000 keys");
+        std::string_view what = argument.substr(gap + 1);
+        std::vector<std::string> keys;
+        if (what.front() == '{') {
+          // {repeat N {Key}}: the key's own "}" closed the body, and one more
+          // must follow.
+          if (i >= line_end || text[i] != '}') {
+            return fail("{repeat N {Key}} needs \"}}\" after the key's name");
+          }
+          ++i;
+          what.remove_prefix(1);
+          const auto key = NamedKey(what);
+          if (!key) {
+            return fail("{repeat N {Key}} repeats one named key, and {" + std::string(what) +
+                        "} is none");
+          }
+          keys.push_back(*key);
+        } else if (what.find('{') != std::string_view::npos) {
+          return fail(
+              "{repeat N TEXT} types its text as it stands and cannot hold \"{\"; "
+              "write {repeat N {Key}} for a key");
+        } else {
+          for (size_t at = 0; at < what.size();) {
+            const size_t len = Utf8SequenceLength(static_cast<uint8_t>(what[at]));
+            const std::string typed = Utf8ToCp437(what.substr(at, len));
+            if (typed.size() != 1) return fail("a character that code page 437 does not have");
+            keys.push_back(typed);
+            at += len;
+          }
+        }
+        if (static_cast<uint64_t>(*n) > (kMaxScriptItems - items.size()) / keys.size()) {
+          return fail(too_many);
         }
         for (long k = 0; k < *n; ++k) {
-          for (const char t : typed) add_key(std::string(1, t));
+          for (const std::string& key : keys) add_key(key);
         }
       } else if (const auto key = NamedKey(body)) {
         add_key(*key);
@@ -168,6 +253,7 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, Scr
     add_key(typed);
     i += len;
   }
+  if (items.size() > kMaxScriptItems) return fail(too_many);
   return items;
 }
 

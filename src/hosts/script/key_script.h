@@ -13,6 +13,7 @@
 //   {scan 59}  {scan 0x3B}                        a 0 byte and that scan code
 //   {byte 27}                                     one byte as a plain key
 //   {repeat 255 x}                                the text typed that often
+//   {repeat 52 {Enter}}                           a named key typed that often
 //   {wait 35}                                     35 frames of the machine pass
 //   {snap menu}                                   a snapshot named "menu"
 //   {snap intro vga2x text}                       with pictures of those kinds
@@ -23,6 +24,8 @@
 // dealt with.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +50,24 @@ struct ScriptError {
   std::string message;
 };
 
-// Parses a whole script. On a mistake, returns nothing and fills `error`.
+// The bounds of a script, which is written by people: far past any run, and
+// what keeps a mistyped count or a file without end from taking the memory
+// or the processor. A file longer than kMaxScriptBytes is refused; the
+// keys (typed text, named keys, repeats), waits and snapshots together may
+// be at most kMaxScriptItems; the waits together at most
+// kMaxScriptWaitFrames frames (48 minutes of the intro at 35 frames a
+// second, run as fast as the machine can draw them).
+inline constexpr size_t kMaxScriptBytes = size_t{1} << 20;
+inline constexpr size_t kMaxScriptItems = 50'000;
+inline constexpr uint64_t kMaxScriptWaitFrames = 100'000;
+
+// Reads the script at `path` (a file, a FIFO or a pipe), at most
+// kMaxScriptBytes of it. On failure returns nothing and sets `error` to a
+// message without the program's name.
+std::optional<std::string> ReadKeyScriptFile(const std::string& path, std::string& error);
+
+// Parses a whole script in one pass. On a mistake, returns nothing and fills
+// `error`.
 std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view text, ScriptError& error);
 
 // The DOS key string of a key name as written in braces ("Enter",
