@@ -7,8 +7,11 @@
 
 namespace zyr {
 
-// The image as the bytes of a PNG file: 8-bit RGB, no interlacing and no
-// time stamp, so the same image always gives the same bytes.
+// The image as the bytes of a PNG file: a palette of its colours in the
+// order they first appear (at the fewest bits a pixel) when it has at most
+// 256 of them, which takes about half the bytes, 8-bit RGB otherwise; no
+// interlacing and no time stamp, so the same image always gives the same
+// bytes.
 std::string EncodePng(const RgbImage& image);
 
 }  // namespace zyr

@@ -65,6 +65,22 @@ TEST(ScaleNearest, RepeatsEveryPixelAcrossAndDown) {
   }
 }
 
+// Every pixel of the decoded PNG, as RGB.
+std::vector<Rgb> Decode(const std::string& bytes, int width, int height) {
+  png_image decoded{};
+  decoded.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_memory(&decoded, bytes.data(), bytes.size()));
+  EXPECT_EQ(decoded.width, static_cast<png_uint_32>(width));
+  EXPECT_EQ(decoded.height, static_cast<png_uint_32>(height));
+  decoded.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(decoded));
+  EXPECT_TRUE(png_image_finish_read(&decoded, nullptr, pixels.data(), 0, nullptr));
+  std::vector<Rgb> out;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    out.push_back({pixels[i], pixels[i + 1], pixels[i + 2]});
+  return out;
+}
+
 TEST(EncodePng, DecodesToTheSamePixelsAndIsTheSameEveryTime) {
   RgbImage image(3, 2);
   image.at(0, 0) = kBlue;
@@ -73,22 +89,37 @@ TEST(EncodePng, DecodesToTheSamePixelsAndIsTheSameEveryTime) {
   const std::string bytes = EncodePng(image);
   EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(EncodePng(image), bytes);
-
-  png_image decoded{};
-  decoded.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&decoded, bytes.data(), bytes.size()));
-  EXPECT_EQ(decoded.width, 3u);
-  EXPECT_EQ(decoded.height, 2u);
-  decoded.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(decoded));
-  ASSERT_TRUE(png_image_finish_read(&decoded, nullptr, pixels.data(), 0, nullptr));
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) {
-      const uint8_t* p = &pixels[static_cast<size_t>((y * 3 + x) * 3)];
-      EXPECT_EQ((Rgb{p[0], p[1], p[2]}), image.at(x, y)) << x << "," << y;
-    }
-  }
+  EXPECT_EQ(Decode(bytes, 3, 2), image.pixels);
   EXPECT_THROW(EncodePng(RgbImage{}), std::invalid_argument);
+}
+
+// At most 256 colours make a palette picture at the fewest bits a pixel;
+// more stay RGB. Either way the pixels come back as they were.
+TEST(EncodePng, FewColoursMakeAPalettePicture) {
+  struct Case {
+    int colours;
+    int colour_type;  // as the PNG header gives it: 3 palette, 2 RGB
+    int bit_depth;
+  };
+  const Case cases[] = {{1, 3, 1},  {2, 3, 1},   {3, 3, 2},  {16, 3, 4},
+                        {17, 3, 8}, {256, 3, 8}, {257, 2, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours);
+    RgbImage image(40, 20);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+      // Colours that differ in every channel, each used more than once.
+      const auto k = static_cast<unsigned>((i * 7) % static_cast<size_t>(c.colours));
+      image.pixels[i] = Rgb{static_cast<uint8_t>(k), static_cast<uint8_t>(k >> 1 ^ 0x55),
+                            static_cast<uint8_t>(k >> 8 | 0x80)};
+    }
+    const std::string bytes = EncodePng(image);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    EXPECT_EQ(static_cast<uint8_t>(bytes[24]), c.bit_depth);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[25]), c.colour_type);
+    EXPECT_EQ(Decode(bytes, 40, 20), image.pixels);
+    EXPECT_EQ(EncodePng(image), bytes);
+  }
 }
 
 }  // namespace
