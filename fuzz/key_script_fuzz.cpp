@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::Check(error.line >= 1 && !error.message.empty());
     return 0;
   }
+  // A script within its bounds: never more items, nor more frames of waits.
+  fuzzing::Check(items->size() <= kMaxScriptItems);
+  uint64_t frames = 0;
   for (const ScriptItem& item : *items) {
     switch (item.kind) {
       case ScriptItem::Kind::kKey:
@@ -23,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case ScriptItem::Kind::kWait:
         fuzzing::Check(item.frames >= 0);
+        frames += static_cast<uint64_t>(item.frames);
+        fuzzing::Check(frames <= kMaxScriptWaitFrames);
         break;
       case ScriptItem::Kind::kSnapshot:
         fuzzing::Check(IsSnapshotName(item.name));
