@@ -93,6 +93,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   copies.push_back("zyrapp");
   copies.insert(copies.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(copies.size());
