@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <random>
-#include <sstream>
+#include <stdexcept>
 
 #include "machine/cp437.h"
 #include "machine/text_screen.h"
@@ -192,62 +193,181 @@ TEST(ScreenWriter, WritesOnlyWhatChanged) {
   EXPECT_NE(scrolled.find("\x1b[1;24r"), std::string::npos) << scrolled;
 }
 
-// A terminal of plain ANSI (a BBS caller's) gets only what it knows: cursor
-// moves, erases to the end of the line or screen, SGR 0, 1, 5 and the
-// eight colours, and characters as code page 437 bytes, never a control.
-TEST(ScreenWriter, PlainAnsiProfileKeepsToPlainAnsi) {
+// A terminal of plain ANSI as BBS callers have them: code page 437 bytes,
+// cursor moves, erases to the end of the line and the screen, SGR 0, 1
+// (bright foreground), 5 (bright background) and the eight colours, and a
+// last column that wraps at once. Anything else is refused, and so is a
+// scroll of the screen.
+class BbsModel {
+ public:
+  struct Shown {
+    uint8_t byte = ' ';
+    int fg = 7, bg = 0;  // ANSI colour numbers, 8-15 bright
+  };
+  const Shown& at(int row, int column) const { return cells_[row * kScreenColumns + column]; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+  void Write(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      const auto b = static_cast<uint8_t>(s[i]);
+      if (b == 0x1b) {
+        i = Escape(s, i);
+      } else if (b == '\r') {
+        column_ = 0;
+      } else if (b == '\n') {
+        Down();
+      } else if (b == '\b') {
+        if (column_ > 0) --column_;
+      } else if (b < 0x20 || b == 0x7F) {
+        throw std::runtime_error("control byte " + std::to_string(b));
+      } else {
+        cells_[row_ * kScreenColumns + column_] = Shown{b, fg_ + 8 * bold_, bg_ + 8 * blink_};
+        if (++column_ == kScreenColumns) {
+          column_ = 0;
+          Down();
+        }
+      }
+    }
+  }
+
+ private:
+  void Down() {
+    if (++row_ == kScreenRows) throw std::runtime_error("the screen scrolled");
+  }
+  size_t Escape(std::string_view s, size_t i) {
+    if (i + 1 >= s.size() || s[i + 1] != '[') throw std::runtime_error("not a CSI");
+    size_t j = i + 2;
+    std::vector<int> params{0};
+    bool given = false;
+    for (; j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';'); ++j) {
+      if (s[j] == ';') {
+        params.push_back(0);
+      } else {
+        params.back() = params.back() * 10 + (s[j] - '0');
+        given = true;
+      }
+    }
+    if (j >= s.size()) throw std::runtime_error("a CSI cut short");
+    auto n = [&](size_t k) { return k < params.size() && params[k] > 0 ? params[k] : 1; };
+    switch (s[j]) {
+      case 'H':
+        row_ = n(0) - 1;
+        column_ = n(1) - 1;
+        break;
+      case 'A':
+        row_ -= n(0);
+        break;
+      case 'B':
+        row_ += n(0);
+        break;
+      case 'C':
+        column_ += n(0);
+        break;
+      case 'D':
+        column_ -= n(0);
+        break;
+      case 'K':
+        if (given && params[0] != 0) throw std::runtime_error("only ESC [ K");
+        for (int c = column_; c < kScreenColumns; ++c) Blank(row_, c);
+        break;
+      case 'J':
+        if (params[0] != 2) throw std::runtime_error("only ESC [ 2 J");
+        for (int r = 0; r < kScreenRows; ++r) {
+          for (int c = 0; c < kScreenColumns; ++c) Blank(r, c);
+        }
+        break;
+      case 'm':
+        for (const int v : params) {
+          if (v == 0) {
+            fg_ = 7;
+            bg_ = 0;
+            bold_ = blink_ = 0;
+          } else if (v == 1) {
+            bold_ = 1;
+          } else if (v == 5) {
+            blink_ = 1;
+          } else if (v >= 30 && v <= 37) {
+            fg_ = v - 30;
+          } else if (v >= 40 && v <= 47) {
+            bg_ = v - 40;
+          } else {
+            throw std::runtime_error("SGR " + std::to_string(v));
+          }
+        }
+        break;
+      default:
+        throw std::runtime_error(std::string("CSI final ") + s[j]);
+    }
+    if (row_ < 0 || row_ >= kScreenRows || column_ < 0 || column_ >= kScreenColumns) {
+      throw std::runtime_error("the cursor left the screen");
+    }
+    return j;
+  }
+  void Blank(int r, int c) { cells_[r * kScreenColumns + c] = Shown{' ', fg_, bg_ + 8 * blink_}; }
+
+  std::array<Shown, kScreenRows * kScreenColumns> cells_{};
+  int row_ = 0, column_ = 0;
+  int fg_ = 7, bg_ = 0, bold_ = 0, blink_ = 0;
+};
+
+TEST(ScreenWriter, PlainAnsiTerminalShowsEveryFrameExactly) {
   std::mt19937 rng(11);
   TextScreen s;
   ScreenWriter w(ColorMode::k16, TerminalProfile::AnsiBbs(OutputEncoding::kCp437));
   w.SetOrigin(0, 0, true, true);
+  BbsModel bbs;
   DisplayGrid grid;
-  std::string all;
-  for (int frame = 0; frame < 30; ++frame) {
+  for (int frame = 0; frame < 40; ++frame) {
     if (frame % 5 == 4) {
       s.MoveCursor(24, 1);
-      s.LineEnd();  // the console scrolls: no scrolling region here
+      s.LineEnd();  // the console scrolls, and this terminal has no scrolling region
+      s.PrintText("line " + std::to_string(frame));
     }
-    for (int k = 0; k < 150; ++k) {
+    const int n = frame % 3 == 0 ? 400 : 30;
+    for (int k = 0; k < n; ++k) {
       const int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
-      const auto ch = static_cast<uint8_t>(rng() % 256);
-      s.WriteCell(r, c, ch == 'X' ? 'Y' : ch, static_cast<uint8_t>(rng() % 256));
+      s.WriteCell(r, c, static_cast<uint8_t>(rng() % 256), static_cast<uint8_t>(rng() % 256));
     }
-    s.WriteCell(25, 80, 'X', 0x1F);
+    if (frame % 7 == 6) {
+      for (int c = 1; c <= 80; ++c) s.WriteCell(25, c, 'x', 0x4E);  // the last row, full
+    }
     TextScreenToGrid(s, ColorMode::k16, frame % 2 == 0, grid);
+    // Braille pictures bring bright backgrounds, which the console's text
+    // cannot have.
+    if (frame % 4 == 1) grid[rng() % grid.size()].bg = 8 + rng() % 8;
     std::string out;
-    w.Render(grid, ScreenWriter::Cursor{1 + frame % 25, 1 + frame % 80}, out);
-    all += out;
-  }
-  for (size_t i = 0; i < all.size(); ++i) {
-    const auto b = static_cast<uint8_t>(all[i]);
-    if (b != 0x1b) {
-      ASSERT_TRUE(b >= 0x20 || b == '\r' || b == '\n' || b == '\b') << "control byte at " << i;
-      continue;
+    const int cr = 1 + frame % 25, cc = 1 + (frame * 7) % 80;
+    w.Render(grid, ScreenWriter::Cursor{cr, cc}, out);
+    ASSERT_EQ(out.find("\x1b[?"), std::string::npos) << "frame " << frame;
+    try {
+      bbs.Write(out);
+    } catch (const std::exception& e) {
+      FAIL() << "frame " << frame << ": " << e.what();
     }
-    ASSERT_LT(i + 1, all.size());
-    ASSERT_EQ(all[i + 1], '[') << "at " << i;
-    size_t end = i + 2;
-    while (end < all.size() &&
-           (std::isdigit(static_cast<unsigned char>(all[end])) || all[end] == ';')) {
-      ++end;
-    }
-    ASSERT_LT(end, all.size());
-    const std::string params = all.substr(i + 2, end - i - 2);
-    const char final = all[end];
-    ASSERT_NE(std::string("HfABCDKJm").find(final), std::string::npos)
-        << "ESC [" << params << final << " at " << i;
-    if (final == 'm') {
-      std::stringstream list(params);
-      for (std::string p; std::getline(list, p, ';');) {
-        const int n = p.empty() ? 0 : std::stoi(p);
-        ASSERT_TRUE(n == 0 || n == 1 || n == 5 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47))
-            << "SGR " << params << " at " << i;
+    for (int r = 0; r < kScreenRows; ++r) {
+      for (int c = 0; c < kScreenColumns; ++c) {
+        const DisplayCell want = grid[r * kScreenColumns + c];
+        const auto& shown = bbs.at(r, c);
+        const std::string where =
+            "frame " + std::to_string(frame) + " at " + std::to_string(r) + "," + std::to_string(c);
+        ASSERT_EQ(shown.bg, VgaToAnsi(static_cast<int>(want.bg))) << where;
+        const bool last = r == kScreenRows - 1 && c == kScreenColumns - 1;
+        const bool blank = want.glyph == ' ' || want.glyph == 0xA0 || want.fg == want.bg || last;
+        ASSERT_EQ(shown.byte, blank ? ' ' : static_cast<uint8_t>(Cp437Glyph(want.glyph))) << where;
+        if (!blank) {
+          ASSERT_EQ(shown.fg, VgaToAnsi(static_cast<int>(want.fg))) << where;
+        }
       }
     }
-    i = end;
+    EXPECT_EQ(bbs.row(), cr - 1) << "frame " << frame;
+    EXPECT_EQ(bbs.column(), cc - 1) << "frame " << frame;
   }
-  EXPECT_EQ(all.find("X"), std::string::npos) << "the last cell would scroll the terminal";
+}
 
+// What a glyph becomes on a code page 437 terminal: its own byte, a
+// look-alike for the PC's glyphs of control bytes, dots for braille.
+TEST(ScreenWriter, CodePage437Glyphs) {
   struct Glyph {
     char32_t in;
     char out;
