@@ -22,7 +22,7 @@ void WriteSnapshotFile(const std::filesystem::path& path, const std::string& byt
   const RegularOpen opened =
       OpenRegularFile(path.string(), O_WRONLY | O_CREAT, /*follow_links=*/true);
   const auto fail = [&path](const std::string& reason) {
-    throw RunEnded(2, "zyrapp: cannot write snapshot " + path.string() + ": " + reason);
+    throw RunEnded(kExitUsage, "zyrapp: cannot write snapshot " + path.string() + ": " + reason);
   };
   if (opened.fd < 0) fail(OpenFailureReason(opened));
   int error = ::ftruncate(opened.fd, 0) == 0 ? 0 : errno;
