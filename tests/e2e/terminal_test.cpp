@@ -654,10 +654,10 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 // Each intro frame asks the terminal to answer once it has drawn it; with
-// three frames undrawn no more are sent, so a slow line never holds a
-// backlog that would keep the logo waiting after a key. A terminal that
-// answered is waited for however slow its line; one that never answers is
-// not.
+// three queries unanswered (the start-up one and two frames) no more frames
+// are sent, so a slow line never holds a backlog that would keep the logo
+// waiting after a key. A terminal that answered is waited for however slow
+// its line; one that never answers is not.
 TEST(Terminal, IntroFramesWaitForASlowTerminal) {
   TempDir dir;
   const std::string query = "\x1b[c", answer = "\x1b[?62;22c";
@@ -666,7 +666,7 @@ TEST(Terminal, IntroFramesWaitForASlowTerminal) {
     return [&query, n](const std::string& got) { return Count(got, query) >= n; };
   };
   EXPECT_EQ(Count(term.ReadUntil(queries(3), 5), query), 3u);
-  EXPECT_EQ(term.ReadFor(0.3), "") << "nothing more while three frames wait";
+  EXPECT_EQ(term.ReadFor(0.3), "") << "nothing more while three queries wait";
 
   term.Send(answer);
   EXPECT_EQ(Count(term.ReadUntil(queries(1), 2), query), 1u) << "one drawn, one more sent";

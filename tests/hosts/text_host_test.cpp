@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <random>
+#include <utility>
 
+#include "hosts/common/frame_pacer.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
 
@@ -16,10 +19,17 @@ namespace {
 // what the host writes is kept, and waiting moves a clock of the test's.
 struct FakeLine {
   std::deque<std::string> incoming;
+  // Bytes that arrive at a time of the clock, the earliest first.
+  std::deque<std::pair<int64_t, std::string>> later;
   std::string written;
   int writes = 0;
   bool hung_up = false;
   int64_t now_us = 0;
+  // A line of this many bytes a second, whose terminal answers each
+  // device-attributes query once the bytes before it have arrived (0: an
+  // endless line and a terminal that answers nothing by itself).
+  int64_t bytes_per_second = 0;
+  int64_t line_free_us = 0;  // when what was written has all arrived
 };
 
 class FakeChannel : public TextChannel {
@@ -32,12 +42,28 @@ class FakeChannel : public TextChannel {
       return ChannelRead::kData;
     }
     if (line_.hung_up) return ChannelRead::kHungUp;
-    line_.now_us += timeout_ms * 1000;
+    const int64_t until = line_.now_us + timeout_ms * 1000;
+    if (!line_.later.empty() && line_.later.front().first <= until) {
+      line_.now_us = std::max(line_.now_us, line_.later.front().first);
+      into += line_.later.front().second;
+      line_.later.pop_front();
+      return ChannelRead::kData;
+    }
+    line_.now_us = until;
     return ChannelRead::kTimeout;
   }
   bool Write(std::string_view bytes) override {
     line_.written += bytes;
     ++line_.writes;
+    if (line_.bytes_per_second > 0) {
+      for (size_t at = 0; (at = bytes.find("\x1b[c", at)) != std::string_view::npos; at += 3) {
+        const int64_t arrived = std::max(line_.line_free_us, line_.now_us) +
+                                static_cast<int64_t>(at + 3) * 1'000'000 / line_.bytes_per_second;
+        line_.later.push_back({arrived, "\x1b[?62;22c"});
+      }
+      line_.line_free_us = std::max(line_.line_free_us, line_.now_us) +
+                           static_cast<int64_t>(bytes.size()) * 1'000'000 / line_.bytes_per_second;
+    }
     return true;
   }
   void Wake() override {}
@@ -50,10 +76,12 @@ class FakeChannel : public TextChannel {
   FakeLine& line_;
 };
 
-std::unique_ptr<Host> MakeHost(FakeLine& line, const TerminalProfile& profile, std::string& error) {
+std::unique_ptr<Host> MakeHost(FakeLine& line, const TerminalProfile& profile, std::string& error,
+                               const TerminalSettings& settings = {}) {
   TextHostSetup setup;
   setup.channel = std::make_unique<FakeChannel>(line);
   setup.profile = profile;
+  setup.settings = settings;
   setup.env = [](const char* name) { return std::string(name) == "TERM" ? "xterm" : ""; };
   setup.now_us = [&line] { return line.now_us; };
   return MakeTextHost(std::move(setup), error);
@@ -133,6 +161,47 @@ TEST(TextHost, TheBellsOfOneFrameRingOnce) {
   host->WaitForKey(machine);
   EXPECT_NE(line.written.find("more"), std::string::npos);
   EXPECT_EQ(bells(), 2) << "a frame without a bell rings none";
+}
+
+// Nothing detected (colours and pictures given), over lines so slow that
+// a frame takes up to seconds to arrive: the frames never pile up in the
+// line, so that a key would show the next screen after one frame's
+// transfer at most, at any line speed.
+TEST(TextHost, ASlowLineNeverHoldsMoreThanAFrame) {
+  const std::string query = "\x1b[c";
+  for (const int64_t bytes_per_second : {2'000, 20'000, 200'000}) {
+    FakeLine line;
+    line.bytes_per_second = bytes_per_second;
+    std::string error;
+    const TerminalSettings forced{ColorMode::k16, GraphicsMode::kBraille, 35};
+    auto host = MakeHost(line, TerminalProfile::Xterm(), error, forced);
+    ASSERT_TRUE(host) << error;
+    EXPECT_EQ(line.written, query) << "the one query every terminal answers";
+    Machine machine(*host, DosOptions{std::string("07-04-1996"), 1u});
+    machine.SetGraphicsMode();
+    std::mt19937 rng(5);
+    size_t largest_frame = 0, frames = 0;
+    int64_t longest_backlog_us = 0;
+    for (int frame = 0; line.now_us < 20'000'000; ++frame) {
+      // A busy picture, new every frame: kilobytes a frame.
+      for (int k = 0; k < 400; ++k) {
+        machine.vga().SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200),
+                               static_cast<uint8_t>(rng() % 16));
+      }
+      const size_t was = line.written.size();
+      host->EndFrame(machine);
+      // How long a key pressed now would wait for the line to clear.
+      if (line.now_us > 10'000'000) {
+        longest_backlog_us = std::max(longest_backlog_us, line.line_free_us - line.now_us);
+      }
+      if (line.written.size() == was) continue;
+      ++frames;
+      largest_frame = std::max(largest_frame, line.written.size() - was);
+    }
+    const int64_t one_frame_us = static_cast<int64_t>(largest_frame) * 1'000'000 / bytes_per_second;
+    EXPECT_GT(frames, 3u) << bytes_per_second;
+    EXPECT_LE(longest_backlog_us, one_frame_us) << bytes_per_second << " bytes a second";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "hosts/common/blink.h"
@@ -94,7 +95,8 @@ class TextHost : public Host {
   FramePacer pacer_;
   int64_t next_frame_us_ = 0;
   BackPressure back_pressure_;
-  std::vector<std::string> early_keys_;  // typed before the machine asked
+  std::optional<int64_t> query_sent_us_;  // when the start-up queries went
+  std::vector<std::string> early_keys_;   // typed before the machine asked
   // The console rang since the last frame: one bell goes with the next
   // frame, however many rang (a long paste into a full answer rings at
   // every key).
@@ -121,7 +123,23 @@ bool TextHost::Start(std::string& error) {
   }
   writer_ = ScreenWriter(colors_, profile_);
   if (graphics_ == GraphicsMode::kKitty) channel_->SetRestore(KittyDeleteImage());
-  if (answers_.device_attributes) back_pressure_.TerminalAnswers();
+  if (answers_.device_attributes) {
+    back_pressure_.TerminalAnswers();
+  } else if (profile_.queries()) {
+    // Whether and how fast this terminal answers is learnt from the first
+    // query, before any frame: a slow line then never loses its frame
+    // queries to a first frame that takes over a second to arrive. With
+    // nothing detected, the one query every terminal answers goes now.
+    if (!query_sent_us_) {
+      if (!channel_->Write(kFrameQuery)) {
+        channel_->Close();
+        error = "the terminal went away: Device I/O error";
+        return false;
+      }
+      query_sent_us_ = NowUs();
+    }
+    back_pressure_.Sent(*query_sent_us_);
+  }
   Relayout();
   return true;
 }
@@ -134,6 +152,7 @@ void TextHost::Detect() {
   // every terminal answers.
   const std::string queries = profile_.xterm() ? CapabilityQueries(env_("TERM")) : kFrameQuery;
   if (!channel_->Write(queries)) throw FatalError(FailSite::kKeyboard, "Device I/O error");
+  query_sent_us_ = NowUs();
   const int64_t until = NowMs() + kQueryWaitMs;
   while (!answers_.device_attributes && NowMs() < until && !shut_down_) {
     Pump(nullptr, until - NowMs());
