@@ -70,7 +70,27 @@ std::string ShellWord(const std::string& text) {
 std::string CurrentFolder() {
   std::error_code ec;
   const std::filesystem::path here = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : here.string();
+  return ec ? std::string(".") : Printable(here.string());
+}
+
+std::string Printable(const std::string& text) {
+  // A folder's name may hold any byte but '/' and NUL; an escape or a
+  // carriage return in it must not move the cursor or recolour the terminal
+  // that shows the line.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::string AdviceLine(const FatalError& error, const std::string& folder) {

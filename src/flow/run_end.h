@@ -9,8 +9,13 @@ namespace zyr {
 
 class FatalError;
 
-// The current folder as the lines name it; "." when it has no name.
+// The current folder as the lines name it, made printable; "." when it has
+// no name.
 std::string CurrentFolder();
+
+// `text` with its control bytes written as \xNN, so that a line naming it
+// cannot drive the terminal it is shown on.
+std::string Printable(const std::string& text);
 
 // One line that follows the error report on standard error: what failed,
 // on which file in which folder and why, and what to do about it, e.g.

@@ -58,5 +58,10 @@ TEST(RunEnd, TheFileLineNamesTheApplicationAndHowToReadIt) {
             "terminal)");
 }
 
+TEST(RunEnd, AFolderNameCannotDriveTheTerminal) {
+  EXPECT_EQ(Printable("/home/x/\x1b[2J\rapps\x7f"), "/home/x/\\x1b[2J\\x0dapps\\x7f");
+  EXPECT_EQ(Printable("/home/x/caf\xc3\xa9 \"1\""), "/home/x/caf\xc3\xa9 \"1\"");
+}
+
 }  // namespace
 }  // namespace zyr
