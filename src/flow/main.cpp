@@ -16,6 +16,10 @@
 #include "flow/options.h"
 #include "flow/program.h"
 #include "hosts/script/script_host.h"
+#ifdef ZYR_WITH_DOOR
+#include "hosts/door/door_main.h"
+#include "hosts/door/door_options.h"
+#endif
 #include "hosts/terminal/terminal_host.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
@@ -36,6 +40,11 @@ int Trouble(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace zyr;
+#ifdef ZYR_WITH_DOOR
+  if (IsDoorCommandLine(std::vector<std::string>(argv + 1, argv + argc))) {
+    return RunDoorMain(std::vector<std::string>(argv + 1, argv + argc));
+  }
+#endif
   std::string error;
   const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) return Usage(error);
