@@ -42,6 +42,7 @@ Decoded DecodeInPieces(const std::string& wire, const std::vector<size_t>& cuts)
   TelnetCodec codec;
   BbsInput bbs;
   KeyDecoder decoder;
+  decoder.set_cp437_input(true);
   Decoded d;
   size_t at = 0;
   int64_t now = 0;
@@ -77,9 +78,9 @@ TEST(TelnetCodec, TheSameKeysForTheSameBytesCutAnywhere) {
   EXPECT_EQ(whole.reports, (std::vector<CursorReport>{{12, 40}}));
   std::vector<std::string> keys;
   for (const TermInput& k : whole.keys) keys.push_back(k.text);
-  // a b Enter c Enter, End (0 4Fh), z Enter
-  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "\r", "c", "\r", std::string("\0O", 2), "z",
-                                            "\r"}));
+  // a b Enter c Enter, FFh as a character, End (0 4Fh), z Enter
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "\r", "c", "\r", "\xff",
+                                            std::string("\0O", 2), "z", "\r"}));
   for (size_t cut = 1; cut < wire.size(); ++cut) {
     const Decoded two = DecodeInPieces(wire, {cut});
     EXPECT_EQ(two.data, whole.data) << "cut at " << cut;

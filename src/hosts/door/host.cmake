@@ -1,19 +1,20 @@
 # The BBS door front end: `zyrapp --door FILE`, one caller a run.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBTELNET REQUIRED IMPORTED_TARGET libtelnet)
-file(GLOB ZYR_DOOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-add_library(zyrdoor STATIC ${ZYR_DOOR_SOURCES})
-target_link_libraries(zyrdoor PUBLIC zyrcore PRIVATE PkgConfig::LIBTELNET)
-target_link_libraries(zyrapp PRIVATE zyrdoor)
+zyr_layer(zyr_door door FILES src/hosts/door/*.cpp src/hosts/door/*.h
+  USES machine program common text)
+target_link_libraries(zyr_door PUBLIC zyr_text zyr_common zyr_program zyr_machine
+  PRIVATE PkgConfig::LIBTELNET)
+target_link_libraries(zyrapp PRIVATE zyr_door)
 target_compile_definitions(zyrapp PRIVATE ZYR_WITH_DOOR=1)
 
-# The tests (tests/door/) and the benchmarks are made after this file is
-# read; they get the door's library once the whole folder is.
-function(zyr_link_door_to_checks)
-  foreach(check zyrtests zyrbench)
-    if(TARGET ${check})
-      target_link_libraries(${check} PRIVATE zyrdoor)
-    endif()
-  endforeach()
+# The door's tests are made once the test helpers are defined, after this
+# file is read.
+function(zyr_door_tests)
+  if(ZYR_TESTS)
+    zyr_tests(zyr_door_tests door FILES tests/door/*.cpp LINK zyr_door PkgConfig::LIBTELNET)
+    zyr_check_layer(zyr_door_tests door_tests USES machine program common text door support)
+    add_dependencies(zyr_door_tests zyrapp)
+  endif()
 endfunction()
-cmake_language(DEFER CALL zyr_link_door_to_checks)
+cmake_language(DEFER CALL zyr_door_tests)
