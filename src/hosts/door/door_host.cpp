@@ -92,6 +92,8 @@ class DoorHost : public Host {
   int64_t last_key_ms_ = 0;
   std::vector<CursorReport> probe_answers_;
   std::vector<std::string> early_keys_;
+  bool started_ = false;
+  bool line_written_ = false;  // the caller was told why the run ends
   bool shut_down_ = false;
 };
 
@@ -121,8 +123,10 @@ bool DoorHost::Start(std::string& error) {
   profile_ = TerminalProfile::AnsiBbs(utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437);
   decoder_.set_cp437_input(!utf8);
   writer_ = ScreenWriter(ColorMode::k16, profile_);
-  channel_.SetRestore("\x1b[0m\r\n");
+  channel_.SetRestore("\x1b[0m");
   Relayout();
+  started_ = true;
+  start_ms_ = last_key_ms_ = NowMs();
   return true;
 }
 
@@ -145,10 +149,12 @@ void DoorHost::EndWithLine(const char* line, int status) {
   out += line;
   out += "\r\n";
   channel_.Write(out);
+  line_written_ = true;
   throw RunEnded(status, "");
 }
 
 void DoorHost::CheckLimits() {
+  if (!started_) return;  // the limits count from the first screen on
   const int64_t now = NowMs();
   if (now - last_key_ms_ >= int64_t{settings_.idle_seconds} * 1000) {
     EndWithLine(kIdleLine, kExitDoorIdle);
@@ -191,7 +197,10 @@ void DoorHost::Pump(Machine* machine, int64_t timeout_ms) {
   std::string bytes;
   const ChannelRead read = channel_.Read(bytes, timeout_ms);
   now = NowMs();
-  if (read == ChannelRead::kHungUp) throw RunEnded(kExitDoorHungUp, "");
+  if (read == ChannelRead::kHungUp) {
+    line_written_ = true;  // nobody left to show anything to
+    throw RunEnded(kExitDoorHungUp, "");
+  }
   if (!bytes.empty()) decoder_.Feed(bbs_.Feed(bytes, now), now);
   if (const std::string held = bbs_.Timeout(now); !held.empty()) decoder_.Feed(held, now);
   decoder_.Timeout(now);
@@ -280,9 +289,18 @@ void DoorHost::EndFrame(Machine& machine) {
 
 void DoorHost::Bell(Machine&) { Send("\a"); }
 
-void DoorHost::Shutdown(Machine&) {
+void DoorHost::Shutdown(Machine& machine) {
   if (shut_down_) return;
   shut_down_ = true;
+  // Keys typed ahead leave screens undrawn; the last one at least the
+  // caller must see before the board takes the line back.
+  if (started_ && !line_written_) {
+    try {
+      Present(machine);
+    } catch (const std::exception&) {
+      // The caller is gone; nothing more to show.
+    }
+  }
   channel_.Close();
 }
 
