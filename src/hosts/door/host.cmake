@@ -18,3 +18,11 @@ function(zyr_door_tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL zyr_door_tests)
+
+# The benchmarks (bench/door_bench.cpp) need the door's library.
+function(zyr_door_bench)
+  if(TARGET zyrbench)
+    target_link_libraries(zyrbench PRIVATE zyr_door)
+  endif()
+endfunction()
+cmake_language(DEFER CALL zyr_door_bench)

@@ -1,0 +1,157 @@
+// What the door sends a BBS caller: bytes per intro frame in code page 437
+// half blocks under plain ANSI, beside the local terminal's braille frame
+// of the same intro, and bytes for a move in the role menu.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flow/program.h"
+#include "hosts/door/half_blocks.h"
+#include "hosts/text/graphics.h"
+#include "hosts/text/profile.h"
+#include "hosts/text/screen_writer.h"
+#include "intro/starfield.h"
+#include "machine/failure.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "machine/text_screen.h"
+
+namespace zyr {
+namespace {
+
+class IdleHost : public Host {
+ public:
+  void WaitForKey(Machine&) override { throw RunEnded(0, ""); }
+  void EndFrame(Machine&) override {}
+  void Bell(Machine&) override {}
+  void Shutdown(Machine&) override {}
+};
+
+// The starfield's first ten seconds at 35 frames a second, over and over,
+// from the frame on which the scroller's row has filled.
+class DoorIntro {
+ public:
+  static constexpr int kFirstFrame = 80;
+  static constexpr int kLastFrame = 350;
+
+  DoorIntro() { Restart(); }
+  Machine& machine() { return machine_; }
+  void Frame() {
+    if (++frame_ > kLastFrame) Restart();
+    field_.RunFrame();
+  }
+
+ private:
+  void Restart() {
+    machine_.SetGraphicsMode();
+    field_.SetUp();
+    for (frame_ = 0; frame_ < kFirstFrame; ++frame_) field_.RunFrame();
+  }
+  IdleHost host_;
+  Machine machine_{host_, DosOptions{std::nullopt, 1996u}};
+  Starfield field_{machine_};
+  int frame_ = 0;
+};
+
+const TerminalProfile kBbs = TerminalProfile::AnsiBbs(OutputEncoding::kCp437);
+
+void DoorIntroHalfBlocks(benchmark::State& state) {
+  DoorIntro intro;
+  ScreenWriter writer(ColorMode::k16, kBbs);
+  writer.SetOrigin(0, 0, true, true);
+  DisplayGrid grid;
+  std::string out;
+  HalfBlockFrame(intro.machine().vga(), false, grid, &intro.machine().graphics_text());
+  writer.Render(grid, std::nullopt, out);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    intro.Frame();
+    out.clear();
+    state.ResumeTiming();
+    HalfBlockFrame(intro.machine().vga(), false, grid, &intro.machine().graphics_text());
+    writer.Render(grid, std::nullopt, out);
+    bytes += out.size() + 4;  // and the frame's cursor query
+  }
+  state.counters["bytes_per_frame"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(DoorIntroHalfBlocks);
+
+// The local terminal's braille frame of the same intro, 16 colours, xterm.
+void DoorIntroBrailleLocal(benchmark::State& state) {
+  DoorIntro intro;
+  ScreenWriter writer(ColorMode::k16);
+  DisplayGrid grid;
+  std::string out;
+  BrailleFrame(intro.machine().vga(), ColorMode::k16, grid, &intro.machine().graphics_text());
+  writer.Render(grid, std::nullopt, out);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    intro.Frame();
+    out.clear();
+    state.ResumeTiming();
+    BrailleFrame(intro.machine().vga(), ColorMode::k16, grid, &intro.machine().graphics_text());
+    writer.Render(grid, std::nullopt, out);
+    bytes += out.size();
+  }
+  state.counters["bytes_per_frame"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(DoorIntroBrailleLocal);
+
+// The role menu and the menu after one move down, as the program shows them.
+class MenuHost : public Host {
+ public:
+  void WaitForKey(Machine& m) override {
+    screens.push_back(m.screen());
+    if (screens.size() == 2) throw RunEnded(0, "");
+    m.PushKey(std::string("\0P", 2));
+  }
+  void EndFrame(Machine& m) override { m.PushKey("x"); }
+  void Bell(Machine&) override {}
+  void Shutdown(Machine&) override {}
+  std::vector<TextScreen> screens;
+};
+
+void DoorMenuMove(benchmark::State& state) {
+  std::string folder = (std::filesystem::temp_directory_path() / "zyrbench.XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) std::abort();
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  MenuHost host;
+  Machine machine(host, DosOptions{"07-04-1996", 1996u});
+  try {
+    RunProgram(machine);
+  } catch (const RunEnded&) {
+  }
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(folder);
+  DisplayGrid menu, moved;
+  TextScreenToGrid(host.screens.at(0), ColorMode::k16, true, menu);
+  TextScreenToGrid(host.screens.at(1), ColorMode::k16, true, moved);
+  const auto cursor = ConsoleCursor(host.screens.at(1), ColorMode::k16);
+  size_t bytes = 0;
+  std::string out;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ScreenWriter writer(ColorMode::k16, kBbs);
+    writer.SetOrigin(0, 0, true, true);
+    writer.Render(menu, ConsoleCursor(host.screens.at(0), ColorMode::k16), out);
+    out.clear();
+    state.ResumeTiming();
+    writer.Render(moved, cursor, out);
+    bytes += out.size();
+  }
+  state.counters["bytes_per_move"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(DoorMenuMove);
+
+}  // namespace
+}  // namespace zyr
