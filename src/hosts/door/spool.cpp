@@ -73,7 +73,12 @@ std::optional<std::string> PublishApplication(const std::filesystem::path& file,
   // A hard link appears whole and fails rather than replace a file of the
   // same name; the working folder's name goes with that folder.
   for (int n = 1; n <= 1000; ++n) {
-    const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".app";
+    std::string name = base;
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
+    name += ".app";
     const std::filesystem::path target = spool / name;
     if (::link(file.c_str(), target.c_str()) == 0) return name;
     if (errno != EEXIST) {
