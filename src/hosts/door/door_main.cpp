@@ -1,5 +1,6 @@
 #include "hosts/door/door_main.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,16 @@ int RunDoorMain(const std::vector<std::string>& args) {
   int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
   if (settings.transport != DoorTransport::kStdio && settings.socket_fd >= 0) {
     in_fd = out_fd = settings.socket_fd;
+  } else {
+    // The caller's line gets a descriptor of its own, and standard output
+    // goes nowhere: what the program writes there for a local user (where
+    // the application was left) must not reach the caller.
+    out_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (out_fd < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+      return Trouble(std::string("cannot set up the caller's line: ") + std::strerror(errno));
+    }
+    ::close(null);
   }
   auto channel = DoorChannel::Open(in_fd, out_fd, settings.transport, error);
   if (!channel) return Trouble(error);
