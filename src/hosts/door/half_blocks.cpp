@@ -19,14 +19,19 @@ constexpr int kWidth = 320;
 void HalfBlockFrame(const Vga& vga, bool bright_backgrounds, DisplayGrid& grid,
                     const GraphicsText* text) {
   // The brightness of each palette entry (-1: black) and the colour a
-  // block shows for it, at least a third of full brightness.
+  // block shows for it: the nearest of the sixteen, and for a colour so dim
+  // that this is black, the nearest to it raised to a third of full
+  // brightness, so that a faint star still shows.
   std::array<int, 256> brightness{};
   std::array<int, 256> shown{};
   for (int i = 0; i < 256; ++i) {
     const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
     brightness[i] = c == Rgb{} ? -1 : c.r * 3 + c.g * 6 + c.b;
-    auto raise = [](uint8_t v) { return static_cast<uint8_t>(0x55 + v * (0xFF - 0x55) / 0xFF); };
-    shown[i] = Nearest16(Rgb{raise(c.r), raise(c.g), raise(c.b)});
+    shown[i] = Nearest16(c);
+    if (shown[i] == 0) {
+      auto raise = [](uint8_t v) { return static_cast<uint8_t>(0x55 + v * (0xFF - 0x55) / 0xFF); };
+      shown[i] = Nearest16(Rgb{raise(c.r), raise(c.g), raise(c.b)});
+    }
     if (shown[i] == 0) shown[i] = 8;
   }
   const auto& pixels = vga.pixels();

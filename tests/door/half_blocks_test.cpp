@@ -1,0 +1,83 @@
+#include "hosts/door/half_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "machine/vga.h"
+
+namespace zyr {
+namespace {
+
+constexpr char32_t kUpper = U'\u2580', kLower = U'\u2584', kFull = U'\u2588';
+
+struct Pixel {
+  int x, y;
+  uint8_t colour;
+};
+
+DisplayCell CellFor(const std::vector<Pixel>& pixels, bool bright_backgrounds) {
+  Vga vga;
+  vga.Reset();
+  for (const Pixel& p : pixels) vga.SetPixel(p.x, p.y, p.colour);
+  DisplayGrid grid;
+  HalfBlockFrame(vga, bright_backgrounds, grid);
+  return grid[1];  // row 1, column 2: pixels x 4-7, y 0-7
+}
+
+TEST(HalfBlocks, EachCellShowsItsTwoBlocksWithoutBrightBackgrounds) {
+  struct Case {
+    const char* name;
+    std::vector<Pixel> pixels;
+    bool bright_backgrounds;
+    DisplayCell cell;
+  };
+  const Case cases[] = {
+      {"nothing lit", {}, false, {' ', 0, 0}},
+      {"a pixel in the top block", {{5, 1, 15}}, false, {kUpper, 15, 0}},
+      {"a pixel in the bottom block", {{7, 7, 15}}, false, {kLower, 15, 0}},
+      {"both blocks alike", {{4, 0, 14}, {6, 5, 14}}, false, {kFull, 14, 0}},
+      {"a dim bottom goes behind", {{4, 0, 12}, {4, 4, 1}}, false, {kUpper, 12, 1}},
+      {"a dim top goes behind", {{4, 0, 1}, {4, 4, 12}}, false, {kLower, 12, 1}},
+      {"both bright: the bottom's dim twin", {{4, 0, 15}, {4, 4, 9}}, false, {kUpper, 15, 1}},
+      {"dark grey behind shows as grey", {{4, 0, 15}, {4, 4, 8}}, false, {kUpper, 15, 7}},
+      {"bright backgrounds where announced", {{4, 0, 15}, {4, 4, 9}}, true, {kUpper, 15, 9}},
+      {"the brightest pixel colours a block", {{4, 0, 1}, {5, 1, 15}}, false, {kUpper, 15, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CellFor(c.pixels, c.bright_backgrounds), c.cell) << c.name;
+  }
+}
+
+TEST(HalfBlocks, EveryLitPixelStaysVisible) {
+  std::mt19937 random(1996);
+  for (const bool bright_backgrounds : {false, true}) {
+    Vga vga;
+    vga.Reset();
+    std::vector<Pixel> lit;
+    for (int i = 0; i < 3000; ++i) {
+      const Pixel p{static_cast<int>(random() % 320), static_cast<int>(random() % 200),
+                    static_cast<uint8_t>(1 + random() % 255)};
+      vga.SetPixel(p.x, p.y, p.colour);
+    }
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        if (!(vga.DisplayColour(vga.Pixel(x, y)) == Rgb{})) lit.push_back({x, y, vga.Pixel(x, y)});
+      }
+    }
+    DisplayGrid grid;
+    HalfBlockFrame(vga, bright_backgrounds, grid);
+    for (const Pixel& p : lit) {
+      const DisplayCell& cell = grid[static_cast<size_t>((p.y / 8) * kScreenColumns + p.x / 4)];
+      const bool top = (p.y / 4) % 2 == 0;
+      const bool covered = cell.glyph == kFull || cell.glyph == (top ? kUpper : kLower);
+      EXPECT_NE(covered ? cell.fg : cell.bg, 0u) << "pixel " << p.x << "," << p.y;
+      if (!bright_backgrounds) {
+        EXPECT_LT(cell.bg, 8u);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zyr
