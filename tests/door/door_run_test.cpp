@@ -351,3 +351,59 @@ TEST(DoorRun, TelnetCallersOverLoopbackEachGetTheirOwnApplication) {
 
 }  // namespace
 }  // namespace zyr
+
+namespace zyr {
+namespace {
+
+// A board that hands the door the caller's socket: on the command line
+// (a socket without telnet) or in a DOOR32.SYS (telnet on it).
+TEST(DoorRun, ASocketFromTheBoardCarriesTheCaller) {
+  struct Case {
+    const char* name;
+    bool telnet;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"--raw --socket", false, {"--door", "--raw", "--socket", "3", "--node", "2"}},
+      {"DOOR32.SYS comm type 2", true, {"--door", "door32.sys"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    std::ofstream("door32.sys") << "2\n3\n38400\nBoard\n1\nJane Doe\nNight Owl\n20\n45\n1\n2\n";
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    std::string binary = ZYRAPP_BINARY;
+    std::vector<std::string> args = c.args;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int err = ::open("log", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(err, 2);
+      ::dup2(sv[1], 3);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      std::vector<char*> argv{binary.data()};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(binary.c_str(), argv.data());
+      ::_exit(122);
+    }
+    ::close(sv[1]);
+    Caller caller(sv[0], c.telnet);
+    ASSERT_TRUE(caller.RunUntil([&] { return caller.queries() >= 3; }, 30));
+    caller.Type("x");
+    ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 30));
+    caller.Type("\x1b[A\r");  // Up to Quit, Enter
+    EXPECT_TRUE(caller.RunUntilClosed(30));
+    ::close(sv[0]);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(caller.negotiation().empty(), !c.telnet);
+    EXPECT_EQ(SpoolEntries("."), (std::vector<std::string>{"door32.sys", "log"}));
+    EXPECT_EQ(Read("log"), "zyrapp: node 2, alias \"" + std::string(c.telnet ? "Night Owl" : "") +
+                               "\": quit at the menu\n");
+  }
+}
+
+}  // namespace
+}  // namespace zyr
