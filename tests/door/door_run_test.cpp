@@ -271,7 +271,8 @@ TelnetCall CallAndApply(int port, const std::string& handle) {
 
 TEST(DoorRun, TelnetCallersOverLoopbackEachGetTheirOwnApplication) {
   const char* launcher = "/usr/bin/systemd-socket-activate";
-  if (::access(launcher, X_OK) != 0) GTEST_SKIP() << launcher << " is not installed";
+  ASSERT_EQ(::access(launcher, X_OK), 0)
+      << launcher << " is missing: install systemd (tools/deps does)";
   testing::TempDir dir;
   fs::create_directory("spool");
   const int port = FreePort();
