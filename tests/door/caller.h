@@ -177,6 +177,10 @@ class Caller {
     return RunUntil([this] { return closed_; }, seconds) || closed_;
   }
 
+  // A line so slow that the answers stop coming (or come again).
+  void set_answering(bool answering) { answering_ = answering; }
+  // The terminal type told when asked (telnet).
+  void set_terminal_type(std::string type) { terminal_type_ = std::move(type); }
   const std::string& transcript() const { return transcript_; }
   const BbsScreen& screen() const { return screen_; }
   int queries() const { return queries_; }
@@ -227,7 +231,8 @@ class Caller {
           negotiation_ += c;
           if (c == '\xf0') {
             if (sub_ == std::string{'\x18', '\x01'}) {  // TTYPE SEND
-              Raw(std::string{'\xff', '\xfa', '\x18', 0} + "ANSI" + std::string{'\xff', '\xf0'});
+              Raw(std::string{'\xff', '\xfa', '\x18', 0} + terminal_type_ +
+                  std::string{'\xff', '\xf0'});
             }
             state_ = kData;
           } else {
@@ -241,7 +246,7 @@ class Caller {
     screen_.Write(c);
     if (transcript_.size() >= 4 && transcript_.compare(transcript_.size() - 4, 4, "\x1b[6n") == 0) {
       ++queries_;
-      Raw("\x1b[25;80R");
+      if (answering_) Raw("\x1b[25;80R");
     }
   }
 
@@ -254,6 +259,8 @@ class Caller {
   BbsScreen screen_;
   std::string negotiation_;
   int queries_ = 0;
+  bool answering_ = true;
+  std::string terminal_type_ = "ANSI";
   int enters_ = 0;
   bool closed_ = false;
 };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "hosts/common/frame_pacer.h"
 #include "hosts/door/door_host.h"
 #include "machine/cp437.h"
 #include "support/temp_dir.h"
@@ -362,11 +363,19 @@ TEST(DoorRun, ASocketFromTheBoardCarriesTheCaller) {
   struct Case {
     const char* name;
     bool telnet;
+    std::string terminal_type;
     std::vector<std::string> args;
+    bool utf8;  // what the caller gets
   };
   const Case cases[] = {
-      {"--raw --socket", false, {"--door", "--raw", "--socket", "3", "--node", "2"}},
-      {"DOOR32.SYS comm type 2", true, {"--door", "door32.sys"}},
+      {"--raw --socket", false, "", {"--door", "--raw", "--socket", "3", "--node", "2"}, false},
+      {"DOOR32.SYS comm type 2", true, "ANSI", {"--door", "door32.sys"}, false},
+      {"a terminal type that says UTF-8", true, "XTERM-UTF8", {"--door", "door32.sys"}, true},
+      {"--charset=utf8",
+       false,
+       "",
+       {"--door", "--raw", "--socket=3", "--node=2", "--charset=utf8"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,9 +401,21 @@ TEST(DoorRun, ASocketFromTheBoardCarriesTheCaller) {
     }
     ::close(sv[1]);
     Caller caller(sv[0], c.telnet);
+    caller.set_terminal_type(c.terminal_type);
     ASSERT_TRUE(caller.RunUntil([&] { return caller.queries() >= 3; }, 30));
     caller.Type("x");
-    ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 30));
+    // The logo's blocks: one byte each in code page 437, three in UTF-8.
+    // (The model terminal reads code page 437, so UTF-8 is found as bytes.)
+    ASSERT_TRUE(caller.RunUntil(
+        [&] {
+          return c.utf8 ? caller.transcript().find("\xe2\x96\x88") != std::string::npos
+                        : caller.screen().Shows(".Quit.");
+        },
+        30));
+    EXPECT_EQ(caller.transcript().find("\xe2\x96\x88") != std::string::npos, c.utf8);
+    EXPECT_EQ(caller.transcript().find("\x1b[0m\xdb") != std::string::npos ||
+                  caller.transcript().find("m\xdb") != std::string::npos,
+              !c.utf8);
     caller.Type("\x1b[A\r");  // Up to Quit, Enter
     EXPECT_TRUE(caller.RunUntilClosed(30));
     ::close(sv[0]);
@@ -404,6 +425,33 @@ TEST(DoorRun, ASocketFromTheBoardCarriesTheCaller) {
     EXPECT_EQ(Read("log"), "zyrapp: node 2, alias \"" + std::string(c.telnet ? "Night Owl" : "") +
                                "\": quit at the menu\n");
   }
+}
+
+}  // namespace
+}  // namespace zyr
+
+namespace zyr {
+namespace {
+
+// A line too slow for the intro: once the answers to the frame queries stop
+// coming, at most three frames go unanswered, and a key still shows the
+// menu without a backlog of frames before it.
+TEST(DoorRun, OnASlowLineFramesAreDroppedNotQueued) {
+  testing::TempDir dir;
+  const PtyRun run = StartOnPty(dir.path(), {"--door"}, dir.path() / "log");
+  Caller caller(run.master, false);
+  ASSERT_TRUE(caller.RunUntil([&] { return caller.queries() >= 4; }, 30));
+  caller.set_answering(false);
+  const int answered = caller.queries();
+  for (int i = 0; i < 15; ++i) caller.Pump(100);
+  EXPECT_LE(caller.queries() - answered, BackPressure::kMaxInFlight);
+  const size_t before_key = caller.transcript().size();
+  caller.Type("x");
+  EXPECT_TRUE(caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 30));
+  EXPECT_LE(caller.queries() - answered, BackPressure::kMaxInFlight);
+  EXPECT_LT(caller.transcript().size() - before_key, 16'000u) << "only the menu after the key";
+  ::close(run.master);
+  EXPECT_EQ(Wait(run.pid), kExitDoorHungUp);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class DoorChannel : public TextChannel {
 
   // What the caller's terminal said of itself (telnet), empty if nothing.
   std::string terminal_type() const;
+  bool awaiting_terminal_type() const { return codec_ && codec_->awaiting_terminal_type(); }
   bool telnet() const { return codec_ != nullptr; }
   // The size a cursor-position report showed, for a line that tells none.
   void SetReportedSize(int rows, int columns);

@@ -105,10 +105,10 @@ bool DoorHost::Start(std::string& error) {
   }
   try {
     const int64_t until = NowMs() + kProbeWaitMs;
-    while (probe_answers_.empty() && NowMs() < until) {
+    // A telnet caller that agreed to tell its terminal type is waited for
+    // too, since the type may ask for UTF-8.
+    while ((probe_answers_.empty() || channel_.awaiting_terminal_type()) && NowMs() < until) {
       Pump(nullptr, until - NowMs());
-      // A telnet client that has told its size and type needs no more
-      // waiting than its answer to the probe.
     }
   } catch (const RunEnded&) {
     error = "the caller hung up before the start";

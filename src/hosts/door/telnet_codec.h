@@ -36,6 +36,8 @@ class TelnetCodec {
   bool TakeResized();
   // The caller's terminal type, empty until it said.
   const std::string& terminal_type() const { return terminal_type_; }
+  // The caller agreed to tell its terminal type and has yet to.
+  bool awaiting_terminal_type() const { return asked_type_ && terminal_type_.empty() && !failed_; }
   // The caller broke the protocol beyond repair.
   bool failed() const { return failed_; }
 
