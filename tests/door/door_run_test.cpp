@@ -24,6 +24,7 @@
 #include "hosts/common/frame_pacer.h"
 #include "hosts/door/door_host.h"
 #include "machine/cp437.h"
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace zyr {
@@ -452,6 +453,41 @@ TEST(DoorRun, OnASlowLineFramesAreDroppedNotQueued) {
   EXPECT_LT(caller.transcript().size() - before_key, 16'000u) << "only the menu after the key";
   ::close(run.master);
   EXPECT_EQ(Wait(run.pid), kExitDoorHungUp);
+}
+
+}  // namespace
+}  // namespace zyr
+
+namespace zyr {
+namespace {
+
+// What the door refuses before the caller sees anything: one line on
+// standard error, status 2, not a byte on the line, no folder made.
+TEST(DoorRun, RefusalsAreOneLineAndStatusTwo) {
+  struct Case {
+    const char* name;
+    std::string drop_file;  // written as door32.sys when not empty
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a broken DOOR32.SYS", "7\nx\n", {"--door", "door32.sys"}, "door32.sys"},
+      {"a drop file that is not there", "", {"--door", "nowhere/DOOR.SYS"}, "cannot read"},
+      {"a spool that is not there", "", {"--door", "--spool", "nowhere"}, "spool folder nowhere"},
+      {"an unknown option", "", {"--door", "--colour"}, "--colour"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    if (!c.drop_file.empty()) std::ofstream("door32.sys") << c.drop_file;
+    const testing::RunResult r = testing::RunZyrapp(c.args, dir.path(), false, 30);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    const size_t lines = static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
+    EXPECT_EQ(lines, c.args.back() == "--colour" ? 2u : 1u) << r.err;  // a usage hint follows
+    EXPECT_EQ(SpoolEntries(".").size(), c.drop_file.empty() ? 0u : 1u);
+  }
 }
 
 }  // namespace

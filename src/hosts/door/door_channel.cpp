@@ -63,10 +63,11 @@ bool IsSocket(int fd) {
 
 std::unique_ptr<DoorChannel> DoorChannel::Open(int in_fd, int out_fd, DoorTransport transport,
                                                std::string& error) {
-  if (::fcntl(in_fd, F_GETFD) < 0 || ::fcntl(out_fd, F_GETFD) < 0) {
-    error = "the caller's line (descriptor " +
-            std::to_string(::fcntl(in_fd, F_GETFD) < 0 ? in_fd : out_fd) + ") is not open";
-    return nullptr;
+  for (const int fd : {in_fd, out_fd}) {
+    if (::fcntl(fd, F_GETFD) < 0) {
+      error = "the caller's line (descriptor " + std::to_string(fd) + ") is not open";
+      return nullptr;
+    }
   }
   std::unique_ptr<DoorChannel> channel(new DoorChannel(in_fd, out_fd));
   channel->socket_ = IsSocket(out_fd);
