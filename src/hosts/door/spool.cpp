@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -81,6 +82,13 @@ std::optional<std::string> PublishApplication(const std::filesystem::path& file,
     name += ".app";
     const std::filesystem::path target = spool / name;
     if (::link(file.c_str(), target.c_str()) == 0) return name;
+    if (errno == EPERM || errno == EOPNOTSUPP) {
+      // A file system without hard links: a rename that refuses to replace
+      // is as whole and as safe.
+      if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return name;
+      }
+    }
     if (errno != EEXIST) {
       error = "cannot publish the application as " + target.string() + ": " + std::strerror(errno);
       return std::nullopt;
