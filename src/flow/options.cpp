@@ -225,7 +225,7 @@ Options:
       --date MM-DD-YYYY use this date instead of today's
       --seed N          seed the random numbers with N
       --door [FILE]     serve one caller of a bulletin board, as its door
-                        ('zyrapp --door --help' lists the door's options)
+                        (zyrapp --door --help lists the door's options)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 A long option may be shortened while it names one option; -- ends the options.
