@@ -135,8 +135,9 @@ TEST(DoorRun, AStdioDoorOnAPseudoTerminalSendsOnlyAnsiBbsAndSpoolsTheApplication
   args.insert(args.end(), kDoorSettings.begin(), kDoorSettings.end());
   const PtyRun run = StartOnPty(dir.path(), args, dir.path() / "log");
   Caller caller(run.master, false);
-  // Some frames of the intro first, then the whole application at once.
-  ASSERT_TRUE(caller.RunUntil([&] { return caller.queries() >= 6; }, 30));
+  // The intro until its scroller's first words can be read (each letter
+  // over two cells), then the application.
+  ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows("H e y   t h e r e"); }, 30));
   // The intro ends at the first key, the role's Enter shows the
   // questionnaire, the rest is typed ahead.
   const std::string keys = CallerKeys("courier_empty.keys");
