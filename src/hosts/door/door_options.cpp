@@ -88,6 +88,7 @@ std::optional<DoorOptions> ParseDoorOptions(const std::vector<std::string>& args
   storage.emplace_back("zyrapp");
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(storage.size());
@@ -103,7 +104,12 @@ std::optional<DoorOptions> ParseDoorOptions(const std::vector<std::string>& args
         index >= 0 ? std::string("--") + kLongOptions[index].name
                    : (optind > 0 && optind <= argc ? std::string(argv[optind - 1]) : "");
     auto bad = [&](const std::string& what) {
-      error = name + " wants " + what + ", not '" + (optarg ? optarg : "") + "'";
+      error = name;
+      error += " wants ";
+      error += what;
+      error += ", not '";
+      error += optarg ? optarg : "";
+      error += "'";
       return std::nullopt;
     };
     switch (id) {
