@@ -174,7 +174,12 @@ bool DoorChannel::WriteWire(std::string_view wire) {
       last_progress = NowMs();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      // A signal that ends the run also ends a write the caller does not
+      // take in.
+      if (g_end_signal != 0) return false;
+      continue;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (NowMs() - last_progress > kStuckWriteMs || g_end_signal != 0) {
         hung_up_ = true;

@@ -211,7 +211,11 @@ void DoorHost::Pump(Machine* machine, int64_t timeout_ms) {
 
 void DoorHost::Send(const std::string& out) {
   if (out.empty()) return;
-  if (!channel_.Write(out)) throw RunEnded(kExitDoorHungUp, "");
+  if (!channel_.Write(out)) {
+    line_written_ = true;
+    CheckEvents();  // a signal that cut the write ends the run as itself
+    throw RunEnded(kExitDoorHungUp, "");
+  }
 }
 
 void DoorHost::PresentNotice(std::string& out) {
