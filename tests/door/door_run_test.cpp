@@ -186,7 +186,7 @@ TEST(DoorRun, AStdioDoorOnAPseudoTerminalSendsOnlyAnsiBbsAndSpoolsTheApplication
 }
 
 TEST(DoorRun, EarlyEndsLeaveNothingBehindAndTellTheCaller) {
-  enum class Do { kHangUpMidAnswer, kNothing };
+  enum class Do { kHangUpMidAnswer, kTerminateMidAnswer, kNothing };
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -197,6 +197,12 @@ TEST(DoorRun, EarlyEndsLeaveNothingBehindAndTellTheCaller) {
   };
   const Case cases[] = {
       {"hang up", {}, Do::kHangUpMidAnswer, kExitDoorHungUp, "", "hung up"},
+      {"SIGTERM from the board",
+       {},
+       Do::kTerminateMidAnswer,
+       128 + SIGTERM,
+       "",
+       "ended by signal 15"},
       {"idle", {"--idle", "1"}, Do::kNothing, kExitDoorIdle, kIdleLine, "idle too long"},
       {"time up", {"--minutes", "0"}, Do::kNothing, kExitDoorTimeUp, kTimeUpLine, "time up"},
   };
@@ -209,11 +215,15 @@ TEST(DoorRun, EarlyEndsLeaveNothingBehindAndTellTheCaller) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const PtyRun run = StartOnPty(dir.path(), args, dir.path() / "log");
     Caller caller(run.master, false);
-    if (c.action == Do::kHangUpMidAnswer) {
+    if (c.action != Do::kNothing) {
       ASSERT_TRUE(caller.RunUntil([&] { return caller.queries() >= 2; }, 30));
       caller.Type("x\rHalf an ans");
       ASSERT_TRUE(caller.RunUntil(
           [&] { return caller.transcript().find("Half an ans") != std::string::npos; }, 30));
+      if (c.action == Do::kTerminateMidAnswer) {
+        ::kill(run.pid, SIGTERM);
+        EXPECT_TRUE(caller.RunUntilClosed(30));
+      }
       ::close(run.master);
     } else {
       EXPECT_TRUE(caller.RunUntilClosed(30));
