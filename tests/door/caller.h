@@ -13,16 +13,28 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zyr::testing {
 
-// What an ANSI-BBS terminal of 80x25 shows: code page 437 bytes, and a
-// cursor that wraps at once after the last column, so that a character in
-// the bottom-right cell scrolls the screen (counted).
+// What an ANSI-BBS terminal shows (80x25 unless made otherwise): code page
+// 437 bytes, and a cursor that wraps at once after the last column, so
+// that a character in the bottom-right cell scrolls the screen (counted).
 class BbsScreen {
  public:
   static constexpr int kRows = 25, kColumns = 80;
+
+  BbsScreen() { Resize(kRows, kColumns); }
+  // A window of another size, blank.
+  void Resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    lines_.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(columns), ' '));
+    row_ = column_ = 0;
+  }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
 
   void Write(char ch) {
     const auto c = static_cast<unsigned char>(ch);
@@ -42,12 +54,8 @@ class BbsScreen {
     } else if (c == '\b') {
       column_ = column_ > 0 ? column_ - 1 : 0;
     } else if (c >= 0x20) {
-      if (column_ >= kColumns) {
-        column_ = 0;
-        LineFeed();
-      }
-      cells_[row_][column_] = ch;
-      if (++column_ == kColumns) {
+      lines_[row_][column_] = ch;
+      if (++column_ == columns_) {
         // Wraps at once.
         column_ = 0;
         LineFeed();
@@ -55,29 +63,37 @@ class BbsScreen {
     }
   }
 
-  std::string Row(int r) const { return std::string(cells_[r], kColumns); }
+  const std::string& Row(int r) const { return lines_[static_cast<size_t>(r)]; }
   bool Shows(std::string_view text) const {
-    for (int r = 0; r < kRows; ++r) {
-      if (Row(r).find(text) != std::string::npos) return true;
+    for (const std::string& line : lines_) {
+      if (line.find(text) != std::string::npos) return true;
     }
     return false;
+  }
+  // Where `text` first shows (row and column, 0-based), or -1, -1.
+  std::pair<int, int> Find(std::string_view text) const {
+    for (int r = 0; r < rows_; ++r) {
+      const size_t at = lines_[static_cast<size_t>(r)].find(text);
+      if (at != std::string::npos) return {r, static_cast<int>(at)};
+    }
+    return {-1, -1};
   }
   int scrolls() const { return scrolls_; }
   std::string Dump() const {
     std::string out;
-    for (int r = 0; r < kRows; ++r) out += "|" + Row(r) + "|\n";
+    for (const std::string& line : lines_) out += "|" + line + "|\n";
     return out;
   }
 
  private:
   void LineFeed() {
-    if (row_ + 1 < kRows) {
+    if (row_ + 1 < rows_) {
       ++row_;
       return;
     }
     ++scrolls_;
-    for (int r = 0; r + 1 < kRows; ++r) std::memcpy(cells_[r], cells_[r + 1], kColumns);
-    std::memset(cells_[kRows - 1], ' ', kColumns);
+    lines_.erase(lines_.begin());
+    lines_.emplace_back(static_cast<size_t>(columns_), ' ');
   }
   void Csi() {
     std::vector<int> p{0};
@@ -92,48 +108,58 @@ class BbsScreen {
     switch (csi_.back()) {
       case 'H':
       case 'f':
-        row_ = std::clamp(at(0, 1), 1, kRows) - 1;
-        column_ = std::clamp(at(1, 1), 1, kColumns) - 1;
+        row_ = std::clamp(at(0, 1), 1, rows_) - 1;
+        column_ = std::clamp(at(1, 1), 1, columns_) - 1;
         break;
       case 'A':
         row_ = std::max(0, row_ - at(0, 1));
         break;
       case 'B':
-        row_ = std::min(kRows - 1, row_ + at(0, 1));
+        row_ = std::min(rows_ - 1, row_ + at(0, 1));
         break;
       case 'C':
-        column_ = std::min(kColumns - 1, column_ + at(0, 1));
+        column_ = std::min(columns_ - 1, column_ + at(0, 1));
         break;
       case 'D':
         column_ = std::max(0, column_ - at(0, 1));
         break;
       case 'K':
-        for (int k = column_; k < kColumns; ++k) cells_[row_][k] = ' ';
+        for (int k = column_; k < columns_; ++k) lines_[row_][k] = ' ';
         break;
       case 'J':
-        std::memset(cells_, ' ', sizeof cells_);
+        for (std::string& line : lines_) line.assign(static_cast<size_t>(columns_), ' ');
         break;
       default:
         break;  // colours, the queries
     }
   }
 
-  char cells_[kRows][kColumns];
+  int rows_ = 0, columns_ = 0;
+  std::vector<std::string> lines_;
   int row_ = 0, column_ = 0;
   int scrolls_ = 0;
   std::string csi_;
-
- public:
-  BbsScreen() { std::memset(cells_, ' ', sizeof cells_); }
 };
 
 class Caller {
  public:
-  Caller(int fd, bool telnet) : fd_(fd), telnet_(telnet) {
+  Caller(int fd, bool telnet, int rows = 25, int columns = 80) : fd_(fd), telnet_(telnet) {
     if (telnet_) {
       // WILL NAWS with the size at once, WILL TTYPE.
-      Raw(std::string{'\xff', '\xfb', '\x1f', '\xff', '\xfa', '\x1f', 0, 80, 0, 25, '\xff', '\xf0',
-                      '\xff', '\xfb', '\x18'});
+      Raw(std::string{'\xff', '\xfb', '\x1f'});
+      Resize(rows, columns);
+      Raw(std::string{'\xff', '\xfb', '\x18'});
+    } else {
+      screen_.Resize(rows, columns);
+    }
+  }
+
+  // The window takes a new size, and a telnet caller says so.
+  void Resize(int rows, int columns) {
+    screen_.Resize(rows, columns);
+    if (telnet_) {
+      Raw(std::string{'\xff', '\xfa', '\x1f', 0, static_cast<char>(columns), 0,
+                      static_cast<char>(rows), '\xff', '\xf0'});
     }
   }
 
@@ -246,7 +272,10 @@ class Caller {
     screen_.Write(c);
     if (transcript_.size() >= 4 && transcript_.compare(transcript_.size() - 4, 4, "\x1b[6n") == 0) {
       ++queries_;
-      if (answering_) Raw("\x1b[25;80R");
+      if (answering_) {
+        Raw("\x1b[" + std::to_string(screen_.rows()) + ";" + std::to_string(screen_.columns()) +
+            "R");
+      }
     }
   }
 

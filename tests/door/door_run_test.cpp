@@ -503,3 +503,55 @@ TEST(DoorRun, RefusalsAreOneLineAndStatusTwo) {
 
 }  // namespace
 }  // namespace zyr
+
+namespace zyr {
+namespace {
+
+// Starts the door in the current folder with `fd` as its descriptor 3 and
+// standard error into "log".
+pid_t StartWithSocket(int fd, std::vector<std::string> args) {
+  std::string binary = ZYRAPP_BINARY;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int err = ::open("log", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(err, 2);
+    ::dup2(fd, 3);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(122);
+  }
+  return pid;
+}
+
+// A telnet window of 80x24 is told that it is too small; once the caller
+// makes it 100x30, the program shows in its middle.
+TEST(DoorRun, TheWindowSizeCountsWheneverTheCallerTellsIt) {
+  testing::TempDir dir;
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  const pid_t pid = StartWithSocket(sv[1], {"--door", "--socket", "3"});
+  ::close(sv[1]);
+  Caller caller(sv[0], true, 24, 80);
+  ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows("80 columns and 25 rows"); }, 30))
+      << caller.screen().Dump();
+  caller.Resize(30, 100);
+  ASSERT_TRUE(caller.RunUntil([&] { return caller.queries() >= 4; }, 30));
+  caller.Type("x");
+  ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 30));
+  // The menu's last item stands at row 20, column 4 of the 80x25 screen.
+  EXPECT_EQ(caller.screen().Find(".Quit."), std::make_pair(19 + 2, 3 + 10))
+      << caller.screen().Dump();
+  EXPECT_EQ(caller.screen().scrolls(), 0);
+  caller.Type("\x1b[A\r");
+  EXPECT_TRUE(caller.RunUntilClosed(30));
+  ::close(sv[0]);
+  EXPECT_EQ(Wait(pid), 0);
+}
+
+}  // namespace
+}  // namespace zyr
