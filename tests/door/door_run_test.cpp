@@ -115,6 +115,27 @@ PtyRun StartOnPty(const fs::path& cwd, std::vector<std::string> args, const fs::
   return run;
 }
 
+// Starts the door in the current folder with `fd` as its descriptor 3 and
+// standard error into "log".
+pid_t StartWithSocket(int fd, std::vector<std::string> args) {
+  std::string binary = ZYRAPP_BINARY;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int err = ::open("log", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(err, 2);
+    ::dup2(fd, 3);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(122);
+  }
+  return pid;
+}
+
 int Wait(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -395,22 +416,7 @@ TEST(DoorRun, ASocketFromTheBoardCarriesTheCaller) {
     std::ofstream("door32.sys") << "2\n3\n38400\nBoard\n1\nJane Doe\nNight Owl\n20\n45\n1\n2\n";
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    std::string binary = ZYRAPP_BINARY;
-    std::vector<std::string> args = c.args;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int err = ::open("log", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      ::dup2(err, 2);
-      ::dup2(sv[1], 3);
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      std::vector<char*> argv{binary.data()};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(binary.c_str(), argv.data());
-      ::_exit(122);
-    }
+    const pid_t pid = StartWithSocket(sv[1], c.args);
     ::close(sv[1]);
     Caller caller(sv[0], c.telnet);
     caller.set_terminal_type(c.terminal_type);
@@ -506,27 +512,6 @@ TEST(DoorRun, RefusalsAreOneLineAndStatusTwo) {
 
 namespace zyr {
 namespace {
-
-// Starts the door in the current folder with `fd` as its descriptor 3 and
-// standard error into "log".
-pid_t StartWithSocket(int fd, std::vector<std::string> args) {
-  std::string binary = ZYRAPP_BINARY;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int err = ::open("log", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    ::dup2(err, 2);
-    ::dup2(fd, 3);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(122);
-  }
-  return pid;
-}
 
 // A telnet window of 80x24 is told that it is too small; once the caller
 // makes it 100x30, the program shows in its middle.
