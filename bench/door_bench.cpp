@@ -105,26 +105,32 @@ void DoorIntroBrailleLocal(benchmark::State& state) {
 }
 BENCHMARK(DoorIntroBrailleLocal);
 
-// The role menu and the menu after one move down, as the program shows them.
+// The program's screens as it shows them when it waits for a key: the role
+// menu, the menu after one move down, then the questionnaire answered with
+// Enter.
 class MenuHost : public Host {
  public:
+  explicit MenuHost(size_t count) : count_(count) {}
   void WaitForKey(Machine& m) override {
     screens.push_back(m.screen());
-    if (screens.size() == 2) throw RunEnded(0, "");
-    m.PushKey(std::string("\0P", 2));
+    if (screens.size() == count_) throw RunEnded(0, "");
+    m.PushKey(screens.size() == 1 ? std::string("\0P", 2) : std::string("\r"));
   }
   void EndFrame(Machine& m) override { m.PushKey("x"); }
   void Bell(Machine&) override {}
   void Shutdown(Machine&) override {}
   std::vector<TextScreen> screens;
+
+ private:
+  size_t count_;
 };
 
-void DoorMenuMove(benchmark::State& state) {
+std::vector<TextScreen> ProgramScreens(size_t count) {
   std::string folder = (std::filesystem::temp_directory_path() / "zyrbench.XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) std::abort();
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  MenuHost host;
+  MenuHost host(count);
   Machine machine(host, DosOptions{"07-04-1996", 1996u});
   try {
     RunProgram(machine);
@@ -132,26 +138,59 @@ void DoorMenuMove(benchmark::State& state) {
   }
   std::filesystem::current_path(old);
   std::filesystem::remove_all(folder);
-  DisplayGrid menu, moved;
-  TextScreenToGrid(host.screens.at(0), ColorMode::k16, true, menu);
-  TextScreenToGrid(host.screens.at(1), ColorMode::k16, true, moved);
-  const auto cursor = ConsoleCursor(host.screens.at(1), ColorMode::k16);
+  return host.screens;
+}
+
+// Bytes for the change from screen `from` to screen `to` on a BBS terminal
+// that shows `from`.
+void MeasureChange(benchmark::State& state, const TextScreen& from, const TextScreen& to,
+                   const char* counter) {
+  DisplayGrid before, after;
+  TextScreenToGrid(from, ColorMode::k16, true, before);
+  TextScreenToGrid(to, ColorMode::k16, true, after);
+  const auto cursor = ConsoleCursor(to, ColorMode::k16);
   size_t bytes = 0;
   std::string out;
   for (auto _ : state) {
     state.PauseTiming();
     ScreenWriter writer(ColorMode::k16, kBbs);
     writer.SetOrigin(0, 0, true, true);
-    writer.Render(menu, ConsoleCursor(host.screens.at(0), ColorMode::k16), out);
+    writer.Render(before, ConsoleCursor(from, ColorMode::k16), out);
     out.clear();
     state.ResumeTiming();
-    writer.Render(moved, cursor, out);
+    writer.Render(after, cursor, out);
     bytes += out.size();
   }
-  state.counters["bytes_per_move"] =
+  state.counters[counter] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
+
+void DoorMenuMove(benchmark::State& state) {
+  const std::vector<TextScreen> screens = ProgramScreens(2);
+  MeasureChange(state, screens.at(0), screens.at(1), "bytes_per_move");
+}
 BENCHMARK(DoorMenuMove);
+
+// An empty answer that moves the questionnaire up by one row: plain ANSI
+// has no scrolling region, so every changed row is drawn again.
+void DoorAnswerThatScrolls(benchmark::State& state) {
+  const std::vector<TextScreen> screens = ProgramScreens(40);
+  for (size_t i = 3; i + 1 < screens.size(); ++i) {
+    bool scrolled = true;
+    for (int r = 1; scrolled && r < TextScreen::kScrollRows; ++r) {
+      for (int c = 1; scrolled && c <= TextScreen::kColumns; ++c) {
+        scrolled = screens[i + 1].at(r, c) == screens[i].at(r + 1, c);
+      }
+    }
+    if (scrolled && !(screens[i + 1].at(1, 1) == screens[i].at(1, 1) &&
+                      screens[i + 1].at(2, 1) == screens[i].at(2, 1))) {
+      MeasureChange(state, screens[i], screens[i + 1], "bytes_per_answer");
+      return;
+    }
+  }
+  state.SkipWithError("the questionnaire never scrolled");
+}
+BENCHMARK(DoorAnswerThatScrolls);
 
 }  // namespace
 }  // namespace zyr
