@@ -26,3 +26,11 @@ function(zyr_door_bench)
   endif()
 endfunction()
 cmake_language(DEFER CALL zyr_door_bench)
+
+# The fuzz target of the door's input path.
+function(zyr_door_fuzz)
+  if(TARGET door_input_fuzz)
+    target_link_libraries(door_input_fuzz PRIVATE zyr_door)
+  endif()
+endfunction()
+cmake_language(DEFER CALL zyr_door_fuzz)

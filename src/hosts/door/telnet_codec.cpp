@@ -100,7 +100,8 @@ void TelnetCodec::Handle(telnet_event_t& event) {
 }
 
 void TelnetCodec::Data(std::string_view bytes) {
-  if (data_ == nullptr) return;
+  // Nothing after the protocol broke counts: the caller is taken as gone.
+  if (data_ == nullptr || failed_) return;
   for (const char c : bytes) {
     // The protocol's line end is CR LF, and CR NUL stands for a lone CR;
     // clients send either for Enter, and some a lone LF.
