@@ -21,6 +21,9 @@
 #include "hosts/door/door_options.h"
 #endif
 #include "hosts/terminal/terminal_host.h"
+#ifdef ZYR_WITH_WINDOW
+#include "hosts/window/window_start.h"
+#endif
 #include "machine/exit_status.h"
 #include "machine/machine.h"
 
@@ -94,13 +97,28 @@ int main(int argc, char** argv) {
     // A headless view: draw, write the final snapshot, wait for nothing.
     host = std::make_unique<ScriptHost>(std::vector<ScriptItem>{}, snapshots, pictures);
   } else {
-    for (const auto& [fd, name] : {std::pair{STDIN_FILENO, "input"}, {STDOUT_FILENO, "output"}}) {
-      if (!::isatty(fd)) {
-        return Trouble(std::string("standard ") + name +
-                       " is not a terminal; to run without one, give keys with --script FILE");
-      }
+    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+#ifdef ZYR_WITH_WINDOW
+    // Without a terminal but on a desktop, the window is the way to run.
+    if (options->window || (!terminal && DisplayAvailable())) {
+      WindowOptions window;
+      window.fps = options->terminal.fps;
+      window.aspect = options->aspect;
+      host = OpenWindowHost(window, error);
+      if (!host) return Trouble(error);
     }
-    host = MakeTerminalHost(options->terminal, error);
+#else
+    if (options->window) return Trouble("this zyrapp was built without windows (no SDL2)");
+#endif
+    if (!host) {
+      for (const auto& [fd, name] : {std::pair{STDIN_FILENO, "input"}, {STDOUT_FILENO, "output"}}) {
+        if (!::isatty(fd)) {
+          return Trouble(std::string("standard ") + name +
+                         " is not a terminal; to run without one, give keys with --script FILE");
+        }
+      }
+      host = MakeTerminalHost(options->terminal, error);
+    }
     if (!host) return Trouble(error);
   }
 

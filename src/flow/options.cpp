@@ -46,6 +46,8 @@ enum OptionId {
   kColors,
   kGraphics,
   kPng,
+  kWindow,
+  kAspect,
 };
 
 constexpr option kLongOptions[] = {
@@ -61,6 +63,8 @@ constexpr option kLongOptions[] = {
     {"colours", required_argument, nullptr, kColors},
     {"graphics", required_argument, nullptr, kGraphics},
     {"png", required_argument, nullptr, kPng},
+    {"window", no_argument, nullptr, kWindow},
+    {"aspect", no_argument, nullptr, kAspect},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -183,6 +187,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         o.png.push_back(value);
         break;
+      case kWindow:
+        o.window = true;
+        break;
+      case kAspect:
+        o.aspect = true;
+        break;
       default:
         error = "unknown option '" + typed + "'";
         return std::nullopt;
@@ -194,6 +204,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   }
   if (o.snapshots && !o.script && !o.view) {
     error = "--snapshots needs --script or --view";
+    return std::nullopt;
+  }
+  if (o.window && o.script) {
+    error = "--window and --script cannot go together: a key script runs without a window";
     return std::nullopt;
   }
   if (!o.png.empty() && !o.snapshots) {
@@ -217,6 +231,9 @@ Options:
       --colors=MODE     16, 256, truecolor or auto (default: detect)
       --graphics=MODE   intro pictures as kitty, sixel, braille or auto
       --fps=N           intro frames a second (default 35)
+      --window          run in a window of its own (the default without a
+                        terminal where a display is)
+      --aspect          in the window: stretch to the 4:3 of a CRT
       --view FILE       show an ANSI art file and wait for a key
       --script FILE     run without a terminal, keys from a key script
       --snapshots DIR   write the key script's snapshots into DIR

@@ -20,6 +20,8 @@ struct Options {
   std::optional<std::string> view;       // show an ANSI file instead of the run
   TerminalSettings terminal;             // colours, pictures and frame rate of a terminal
   std::vector<std::string> png;          // scripted host: picture kinds to write
+  bool window = false;                   // a window of its own instead of the terminal
+  bool aspect = false;                   // the window stretched to a CRT's 4:3
 };
 
 // Parses the arguments after the program name. On a mistake, returns

@@ -1,0 +1,31 @@
+// How the command line opens the window front end, without SDL's headers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "machine/host.h"
+
+namespace zyr {
+
+struct WindowOptions {
+  int fps = 35;         // frames a second of the intro
+  bool aspect = false;  // stretch to the 4:3 of a CRT
+  // The window's first size as a multiple of 720x400; 0 picks the largest
+  // of 1 and 2 that fits the screen.
+  int initial_scale = 0;
+  // The time in microseconds that the blink is drawn at; a steady clock
+  // when empty. Tests hold it still to draw a chosen phase.
+  std::function<int64_t()> blink_clock_us;
+};
+
+// Whether a window could be shown here: a display is named (DISPLAY,
+// WAYLAND_DISPLAY) or a video driver is chosen (SDL_VIDEODRIVER).
+bool DisplayAvailable();
+
+// The window host, or nothing with a one-line reason in `error`.
+std::unique_ptr<Host> OpenWindowHost(const WindowOptions& options, std::string& error);
+
+}  // namespace zyr

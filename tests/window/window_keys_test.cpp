@@ -1,0 +1,158 @@
+// The window's keys: SDL events, pushed as a keyboard sends them, become
+// the DOS key strings of the PC's keyboard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/failure.h"
+#include "machine/machine.h"
+#include "window/window_support.h"
+
+namespace zyr {
+namespace {
+
+using testing::OpenTestWindow;
+using testing::PushKeyDown;
+using testing::PushText;
+
+// One event: a key going down (with the character its legend has), or text.
+struct Ev {
+  SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+  SDL_Keycode sym = 0;
+  Uint16 mod = KMOD_NONE;
+  const char* text = nullptr;  // a text event instead of a key
+  bool repeat = false;
+};
+
+Ev Text(const char* utf8) { return Ev{SDL_SCANCODE_UNKNOWN, 0, KMOD_NONE, utf8}; }
+
+std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+struct KeyCase {
+  const char* what;
+  std::vector<Ev> events;
+  std::vector<std::string> keys;
+};
+
+class WindowKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = OpenTestWindow();
+    machine_ = std::make_unique<Machine>(*host_);
+  }
+
+  // Pushes the events, lets the host take them, and returns the keys.
+  std::vector<std::string> Feed(const std::vector<Ev>& events) {
+    for (const Ev& e : events) {
+      if (e.text != nullptr) {
+        PushText(e.text);
+      } else {
+        PushKeyDown(e.code, e.sym, e.mod, e.repeat);
+      }
+    }
+    host_->EndFrame(*machine_);
+    std::vector<std::string> keys;
+    for (std::string k = machine_->PollKey(); !k.empty(); k = machine_->PollKey())
+      keys.push_back(k);
+    return keys;
+  }
+
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<Machine> machine_;
+};
+
+TEST_F(WindowKeysTest, EventsBecomeDosKeys) {
+  const SDL_Scancode A = SDL_SCANCODE_A, X = SDL_SCANCODE_X;
+  const std::vector<KeyCase> cases = {
+      {"a letter: its text", {{A, 'a'}, Text("a")}, {"a"}},
+      {"Shift and a letter", {{A, 'a', KMOD_LSHIFT}, Text("A")}, {"A"}},
+      {"a digit", {{SDL_SCANCODE_1, '1'}, Text("1")}, {"1"}},
+      {"space", {{SDL_SCANCODE_SPACE, ' '}, Text(" ")}, {" "}},
+      {"Alt+F1", {{SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT}}, {Ext(0x68)}},
+      {"Alt+F9", {{SDL_SCANCODE_F9, SDLK_F9, KMOD_LALT}}, {Ext(0x70)}},
+      {"Alt+X, its text dropped", {{X, 'x', KMOD_LALT}, Text("x")}, {Ext(0x2D)}},
+      {"Ctrl+A", {{A, 'a', KMOD_LCTRL}}, {"\x01"}},
+      {"Ctrl+Left", {{SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_RCTRL}}, {Ext(0x73)}},
+      {"Shift+F1", {{SDL_SCANCODE_F1, SDLK_F1, KMOD_RSHIFT}}, {Ext(0x54)}},
+      {"F10", {{SDL_SCANCODE_F10, SDLK_F10}}, {Ext(0x44)}},
+      {"arrows",
+       {{SDL_SCANCODE_UP, SDLK_UP},
+        {SDL_SCANCODE_DOWN, SDLK_DOWN},
+        {SDL_SCANCODE_LEFT, SDLK_LEFT},
+        {SDL_SCANCODE_RIGHT, SDLK_RIGHT}},
+       {Ext(0x48), Ext(0x50), Ext(0x4B), Ext(0x4D)}},
+      {"a held key repeats",
+       {{SDL_SCANCODE_DOWN, SDLK_DOWN}, {SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, nullptr, true}},
+       {Ext(0x50), Ext(0x50)}},
+      {"Enter and the keypad's Enter",
+       {{SDL_SCANCODE_RETURN, SDLK_RETURN}, {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER}},
+       {"\r", "\r"}},
+      {"Shift+Enter is Enter", {{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LSHIFT}}, {"\r"}},
+      {"Esc, Backspace, Tab",
+       {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
+        {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE},
+        {SDL_SCANCODE_TAB, SDLK_TAB}},
+       {"\x1b", "\b", "\t"}},
+      {"keypad 8 without Num Lock is Up", {{SDL_SCANCODE_KP_8, SDLK_KP_8}}, {Ext(0x48)}},
+      {"keypad 8 with Num Lock types 8",
+       {{SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM}, Text("8")},
+       {"8"}},
+      {"é through its text", {{SDL_SCANCODE_2, 0xE9}, Text("\xC3\xA9")}, {"\x82"}},
+      {"a character outside code page 437 is dropped",
+       {{SDL_SCANCODE_E, 0x20AC}, Text("\xE2\x82\xAC")},
+       {}},
+      {"text of several characters (an input method)",
+       {Text("\xC3\xBC\xC3\x9F")},
+       {"\x81", "\xE1"}},
+      {"AltGr types its own character", {{SDL_SCANCODE_Q, 'q', KMOD_RALT}, Text("@")}, {"@"}},
+      {"the right Alt as Alt", {{X, 'x', KMOD_RALT}, Text("x")}, {Ext(0x2D)}},
+      {"the right Alt with no text is Alt", {{X, 'x', KMOD_RALT}}, {Ext(0x2D)}},
+      {"a chord the PC has no code for gives nothing, its text dropped too",
+       {{SDL_SCANCODE_SEMICOLON, ';', KMOD_LCTRL}, Text(";")},
+       {}},
+      {"the text after a chord is dropped, the next key's is not",
+       {{X, 'x', KMOD_LALT}, Text("x"), {A, 'a'}, Text("a")},
+       {Ext(0x2D), "a"}},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(Feed(c.events), c.keys) << c.what;
+  }
+}
+
+TEST_F(WindowKeysTest, CtrlCEndsTheRun) {
+  try {
+    Feed({{SDL_SCANCODE_C, 'c', KMOD_LCTRL}});
+    FAIL() << "Ctrl+C did not end the run";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.status(), kExitInterrupted);
+  }
+}
+
+TEST_F(WindowKeysTest, AltEnterSwitchesFullScreenAndIsNoKey) {
+  const auto full = [&] {
+    return (SDL_GetWindowFlags(host_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  };
+  const bool before = full();
+  EXPECT_TRUE(Feed({{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT}}).empty());
+  EXPECT_NE(full(), before);
+  EXPECT_TRUE(Feed({{SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT}}).empty());
+  EXPECT_EQ(full(), before);
+}
+
+TEST_F(WindowKeysTest, ClosingTheWindowHangsUp) {
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(host_->window());
+  SDL_PushEvent(&e);
+  try {
+    host_->EndFrame(*machine_);
+    FAIL() << "closing the window did not end the run";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.status(), 129);
+  }
+}
+
+}  // namespace
+}  // namespace zyr
