@@ -25,6 +25,9 @@ if(ZYR_TESTS)
     ZYR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZYRAPP_BINARY="$<TARGET_FILE:zyrapp>")
   add_dependencies(zyrwindowtests zyrapp)
+  # The tests of the real X11 window close it as a window manager does.
+  find_package(X11 REQUIRED)
+  target_link_libraries(zyrwindowtests PRIVATE X11::X11)
   gtest_discover_tests(zyrwindowtests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endif()

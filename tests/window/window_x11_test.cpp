@@ -1,0 +1,251 @@
+// The binary in a real X11 window on an X server of the test's own (Xvfb),
+// typed at with xdotool as a person types: a whole run gives the same
+// application as the scripted run with the same keys, and every way of
+// ending it early (closing the window, the signals, Ctrl+C) leaves no
+// application and no logo file behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "window/x11_close.h"
+
+namespace zyr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunZyrapp;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr const char* kApp = "zyr1996.app";
+constexpr const char* kLogo = "tmp.$$$";
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An X server for one test, on a display number it picks itself.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // The server writes its display number once it takes connections.
+    pollfd p{fds[0], POLLIN, 0};
+    std::string number;
+    while (::poll(&p, 1, 10'000) > 0) {
+      char c;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// zyrapp started on the X server without a terminal, so that the window
+// is its choice of its own.
+class WindowedRun {
+ public:
+  WindowedRun(const std::string& display, const std::vector<std::string>& args) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(err, 2);
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::unsetenv("SDL_VIDEODRIVER");
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<std::string> copy = args;
+      std::vector<char*> argv = {const_cast<char*>(ZYRAPP_BINARY)};
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(ZYRAPP_BINARY, argv.data());
+      ::_exit(127);
+    }
+  }
+  ~WindowedRun() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+
+  // The exit status, or -1 when the run has not ended within a minute.
+  int Wait() {
+    for (int i = 0; i < 600; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class WindowX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/deps installs it)";
+    }
+    ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+  }
+
+  // Runs xdotool on the test's display; true when it succeeded.
+  bool Xdotool(const std::string& args, std::string* out = nullptr) {
+    const std::string command = "DISPLAY=" + server_.display() + " xdotool " + args;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return false;
+    char buffer[256];
+    std::string text;
+    while (std::fgets(buffer, sizeof buffer, p) != nullptr) text += buffer;
+    if (out != nullptr) *out = text;
+    return ::pclose(p) == 0;
+  }
+
+  // Waits for the program's window and gives it the keyboard.
+  std::string FocusWindow() {
+    std::string id;
+    if (!Xdotool("search --sync --name '^zyrapp$'", &id)) return {};
+    id = id.substr(0, id.find('\n'));
+    if (!Xdotool("windowfocus --sync " + id)) return {};
+    return id;
+  }
+
+  XServer server_;
+};
+
+// The same keys, as xdotool types them ("key" or "type" and its words) and
+// as a key script writes them.
+struct Keys {
+  const char* verb;
+  const char* words;
+  const char* script;
+};
+
+const std::vector<Keys> kWholeRun = {
+    {"key", "x", "x"},
+    {"key", "alt+x Down Down Up alt+F9", "{Alt+X}{Down}{Down}{Up}{Alt+F9}"},
+    {"key", "KP_Enter", "{Enter}"},
+    {"type", "'Kelmar'", "Kelmar"},
+    {"key", "Left Left BackSpace End", "{Left}{Left}{Backspace}{End}"},
+    {"type", "'!'", "!"},
+    {"key", "Return", "{Enter}"},
+    {"type", "'Vell Orrin'", "Vell Orrin"},
+    {"key", "Return", "{Enter}"},
+    {"type", "'Caf\xC3\xA9 5'", "Caf\xC3\xA9 5"},
+    {"key", "Home Delete Return", "{Home}{Del}{Enter}"},
+};
+
+TEST_F(WindowX11, TypedRunWritesTheScriptedApplication) {
+  std::string script;
+  std::string typed;
+  {
+    TempDir dir;
+    WindowedRun run(server_.display(), {"--date", "07-04-1996", "--seed", "1996"});
+    const std::string id = FocusWindow();
+    ASSERT_FALSE(id.empty()) << "no window came: " << ReadFile("err.txt");
+    for (const Keys& k : kWholeRun) {
+      ASSERT_TRUE(Xdotool(std::string(k.verb) + " --delay 20 " + k.words)) << k.words;
+      script += k.script;
+    }
+    // The other questions left empty, then the key of the closing screen.
+    std::string enters;
+    for (int i = 0; i < 50; ++i) {
+      enters += " Return";
+      script += "{Enter}";
+    }
+    ASSERT_TRUE(Xdotool("key --delay 10" + enters));
+    ASSERT_EQ(run.Wait(), 0) << ReadFile("err.txt");
+    typed = ReadFile(kApp);
+    EXPECT_FALSE(fs::exists(kLogo));
+  }
+  TempDir scripted;
+  WriteFile("keys", script);
+  const auto result = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1996"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(typed, ReadFile(kApp));
+  EXPECT_NE(typed.find("Handle: Kelar!"), std::string::npos) << typed;
+}
+
+TEST_F(WindowX11, EveryEarlyEndLeavesNothingBehind) {
+  struct Case {
+    const char* how;
+    int status;
+  };
+  for (const Case c : {Case{"close", 129}, Case{"SIGHUP", 129}, Case{"SIGTERM", 143},
+                       Case{"SIGINT", 130}, Case{"ctrl+c", 130}}) {
+    TempDir dir;
+    WindowedRun run(server_.display(), {"--window", "--date", "07-04-1996", "--seed", "1996"});
+    const std::string id = FocusWindow();
+    ASSERT_FALSE(id.empty()) << c.how << ": no window came: " << ReadFile("err.txt");
+    // Into the questionnaire: the logo file is written by then.
+    ASSERT_TRUE(Xdotool("key --delay 20 x Return"));
+    ASSERT_TRUE(Xdotool("type --delay 20 'Kelmar'"));
+    for (int i = 0; i < 50 && !fs::exists(kLogo); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(fs::exists(kLogo)) << c.how;
+    const std::string how = c.how;
+    if (how == "close") {
+      ASSERT_TRUE(testing::AskWindowToClose(server_.display(), std::stoul(id)));
+    } else if (how == "ctrl+c") {
+      ASSERT_TRUE(Xdotool("key ctrl+c"));
+    } else {
+      ::kill(run.pid(), how == "SIGHUP" ? SIGHUP : how == "SIGTERM" ? SIGTERM : SIGINT);
+    }
+    EXPECT_EQ(run.Wait(), c.status) << c.how << ": " << ReadFile("err.txt");
+    EXPECT_FALSE(fs::exists(kLogo)) << c.how;
+    EXPECT_FALSE(fs::exists(kApp)) << c.how;
+  }
+}
+
+}  // namespace
+}  // namespace zyr
