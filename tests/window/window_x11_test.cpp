@@ -180,7 +180,10 @@ const std::vector<Keys> kWholeRun = {
     {"key", "Return", "{Enter}"},
     {"type", "'Vell Orrin'", "Vell Orrin"},
     {"key", "Return", "{Enter}"},
-    {"type", "'Caf\xC3\xA9 5'", "Caf\xC3\xA9 5"},
+    {"type", "'(555) 12-34'", "(555) 12-34"},
+    // Only characters of Xvfb's own US layout: xdotool types any other on a
+    // spare key that it maps for a moment, which a client may see too late
+    // (accented letters are pushed as SDL events in window_keys_test).
     {"key", "Home Delete Return", "{Home}{Del}{Enter}"},
 };
 
