@@ -31,3 +31,11 @@ if(ZYR_TESTS)
   gtest_discover_tests(zyrwindowtests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endif()
+
+# Its benchmark: the CPU time of a frame in both modes, and the start.
+if(ZYR_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(zyrwindowbench ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp)
+  target_link_libraries(zyrwindowbench PRIVATE zyrwindow benchmark::benchmark
+    benchmark::benchmark_main)
+endif()
