@@ -96,6 +96,12 @@ class WindowedRun {
       ::unsetenv("SDL_VIDEODRIVER");
       ::unsetenv("WAYLAND_DISPLAY");
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // In the sanitizer build: the message bus's library, which SDL loads
+      // for X11, keeps process-wide state that only its own shutdown call
+      // frees, and SDL unloads it before the exit; the leak checker would
+      // count that as ours. The tests with SDL's dummy driver, in process,
+      // still check our own code for leaks.
+      ::setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
       std::vector<std::string> copy = args;
       std::vector<char*> argv = {const_cast<char*>(ZYRAPP_BINARY)};
       for (std::string& a : copy) argv.push_back(a.data());

@@ -293,6 +293,9 @@ void WindowHost::Close() {
   renderer_ = nullptr;
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // With nothing of SDL left in use, what it holds for the whole process
+  // (its message-bus connection) goes as well.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   RestoreSignalHandlers();
 }
 
