@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "flow/program.h"
@@ -44,6 +45,19 @@ class StopAt : public Host {
   long frames_ = 0;
 };
 
+// Runs the program up to the stop in a scratch folder (it writes its logo
+// file), which is removed again.
+void RunUntil(Machine& machine) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "zyrbench.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const fs::path old = fs::current_path();
+  fs::current_path(pattern);
+  RunUntil(machine);
+  fs::current_path(old);
+  fs::remove_all(pattern);
+}
+
 std::unique_ptr<WindowHost> OpenWindow() {
   UseHeadlessSdl();
   WindowOptions options;
@@ -57,10 +71,7 @@ std::unique_ptr<WindowHost> OpenWindow() {
 void DrawAndShow(benchmark::State& state, long stop_frame) {
   StopAt stop(stop_frame);
   Machine machine(stop, DosOptions{"07-04-1996", 1996});
-  try {
-    RunProgram(machine);
-  } catch (const StopAt::Stopped&) {
-  }
+  RunUntil(machine);
   auto window = OpenWindow();
   for (auto _ : state) {
     window->Draw(machine);
@@ -78,10 +89,7 @@ BENCHMARK(BM_WindowIntroFrame)->Unit(benchmark::kMicrosecond);
 void BM_WindowComposeText(benchmark::State& state) {
   StopAt stop(0);
   Machine machine(stop, DosOptions{"07-04-1996", 1996});
-  try {
-    RunProgram(machine);
-  } catch (const StopAt::Stopped&) {
-  }
+  RunUntil(machine);
   std::vector<uint32_t> frame;
   for (auto _ : state) {
     ComposeFrame(machine, BlinkPhase{}, frame);
@@ -94,10 +102,7 @@ BENCHMARK(BM_WindowComposeText)->Unit(benchmark::kMicrosecond);
 void BM_WindowStartToFirstFrame(benchmark::State& state) {
   StopAt stop(1);
   Machine machine(stop, DosOptions{"07-04-1996", 1996});
-  try {
-    RunProgram(machine);
-  } catch (const StopAt::Stopped&) {
-  }
+  RunUntil(machine);
   for (auto _ : state) {
     auto window = OpenWindow();
     window->Draw(machine);
