@@ -1,13 +1,12 @@
-#The window front end(SDL2) : `zyrapp-- window`.Optional : without SDL2's
-#development files the program builds without it, and--window says so.
+# The window front end (SDL2): `zyrapp --window`. Optional: without SDL2's
+# development files the program builds without it, and --window says so.
 find_package(SDL2 QUIET CONFIG)
 if(NOT SDL2_FOUND)
   message(STATUS "SDL2 not found: building without the window front end")
   return()
 endif()
 message(STATUS "SDL2 ${SDL2_VERSION}: building the window front end")
-file(GLOB ZYR_WINDOW_SOURCES CONFIGURE_DEPENDS ${
-  CMAKE_CURRENT_LIST_DIR}/*.cpp)
+file(GLOB ZYR_WINDOW_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 list(FILTER ZYR_WINDOW_SOURCES EXCLUDE REGEX ".*_bench\\.cpp$")
 add_library(zyrwindow STATIC ${ZYR_WINDOW_SOURCES})
 target_link_libraries(zyrwindow PUBLIC zyrcore SDL2::SDL2)
