@@ -49,7 +49,7 @@ class StopAt : public Host {
 // file), which is removed again.
 void RunUntil(Machine& machine) {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "zyrbench.XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "zyrwindowbench.XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path old = fs::current_path();
   fs::current_path(pattern);
