@@ -53,7 +53,10 @@ void RunUntil(Machine& machine) {
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path old = fs::current_path();
   fs::current_path(pattern);
-  RunUntil(machine);
+  try {
+    RunProgram(machine);
+  } catch (const StopAt::Stopped&) {
+  }
   fs::current_path(old);
   fs::remove_all(pattern);
 }
