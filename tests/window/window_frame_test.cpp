@@ -41,13 +41,13 @@ TEST(BlinkPhase, CharactersAtTheVgaRateAndTheCursorTwiceAsFast) {
       {266, {true, false}},  {267, {false, true}}, {400, {false, true}},
       {401, {false, false}}, {534, {true, true}},  {-5, {true, true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(BlinkPhaseAt(c.ms), c.phase) << c.ms;
+  for (const Case& c : cases) EXPECT_EQ(BlinkPhaseAt(c.ms * 1000), c.phase) << c.ms;
   // Every change is woken for, and nothing changes before it.
-  for (int64_t ms = 0; ms < 1200; ms += 7) {
-    const int64_t next = NextBlinkChangeMs(ms);
-    EXPECT_GT(next, ms);
-    EXPECT_NE(BlinkPhaseAt(next), BlinkPhaseAt(next - 1)) << ms;
-    EXPECT_EQ(BlinkPhaseAt(next - 1), BlinkPhaseAt(ms)) << ms;
+  for (int64_t us = 0; us < 1'200'000; us += 7'001) {
+    const int64_t next = NextBlinkChangeUs(us);
+    EXPECT_GT(next, us);
+    EXPECT_NE(BlinkPhaseAt(next), BlinkPhaseAt(next - 1)) << us;
+    EXPECT_EQ(BlinkPhaseAt(next - 1), BlinkPhaseAt(us)) << us;
   }
 }
 

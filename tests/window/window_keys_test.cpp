@@ -7,7 +7,7 @@
 
 #include "machine/failure.h"
 #include "machine/machine.h"
-#include "window/window_support.h"
+#include "window_support.h"
 
 namespace zyr {
 namespace {

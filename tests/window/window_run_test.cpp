@@ -15,7 +15,7 @@
 #include "machine/failure.h"
 #include "machine/machine.h"
 #include "support/temp_dir.h"
-#include "window/window_support.h"
+#include "window_support.h"
 
 namespace zyr {
 namespace {

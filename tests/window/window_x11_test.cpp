@@ -19,7 +19,7 @@
 
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
-#include "window/x11_close.h"
+#include "x11_close.h"
 
 namespace zyr {
 namespace {

@@ -6,36 +6,33 @@ if(NOT SDL2_FOUND)
   return()
 endif()
 message(STATUS "SDL2 ${SDL2_VERSION}: building the window front end")
-file(GLOB ZYR_WINDOW_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-list(FILTER ZYR_WINDOW_SOURCES EXCLUDE REGEX ".*_bench\\.cpp$")
-add_library(zyrwindow STATIC ${ZYR_WINDOW_SOURCES})
-target_link_libraries(zyrwindow PUBLIC zyrcore SDL2::SDL2)
-target_link_libraries(zyrapp PRIVATE zyrwindow)
+set(ZYR_WINDOW_DIR ${CMAKE_CURRENT_LIST_DIR})
+zyr_layer(zyr_window window
+  FILES ${ZYR_WINDOW_DIR}/*.cpp ${ZYR_WINDOW_DIR}/*.h
+  EXCLUDE "_bench\\.cpp$"
+  USES machine image common)
+target_link_libraries(zyr_window PUBLIC zyr_image zyr_common zyr_machine SDL2::SDL2)
+target_link_libraries(zyrapp PRIVATE zyr_window)
 target_compile_definitions(zyrapp PRIVATE ZYR_WITH_WINDOW=1)
 
-# Its tests: one binary of their own, so that the others never need SDL.
-if(ZYR_TESTS)
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-  file(GLOB ZYR_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/window/*.cpp)
-  add_executable(zyrwindowtests ${ZYR_WINDOW_TESTS})
-  target_link_libraries(zyrwindowtests PRIVATE zyrwindow GTest::gtest GTest::gtest_main)
-  target_include_directories(zyrwindowtests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(zyrwindowtests PRIVATE
-    ZYR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZYRAPP_BINARY="$<TARGET_FILE:zyrapp>")
-  add_dependencies(zyrwindowtests zyrapp)
-  # The tests of the real X11 window close it as a window manager does.
-  find_package(X11 REQUIRED)
-  target_link_libraries(zyrwindowtests PRIVATE X11::X11)
-  gtest_discover_tests(zyrwindowtests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
-endif()
-
-# Its benchmark: the CPU time of a frame in both modes, and the start.
-if(ZYR_BENCH)
-  find_package(benchmark REQUIRED)
-  add_executable(zyrwindowbench ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp)
-  target_link_libraries(zyrwindowbench PRIVATE zyrwindow benchmark::benchmark
-    benchmark::benchmark_main)
-endif()
+# Its tests and benchmark, made once the whole build file is read (the
+# helpers for tests come after the front ends).
+function(zyr_window_checks)
+  if(ZYR_TESTS)
+    # The tests of the real X11 window close it as a window manager does.
+    find_package(X11 REQUIRED)
+    zyr_tests(zyr_window_tests window_tests FILES ${CMAKE_SOURCE_DIR}/tests/window/*.cpp
+      LINK zyr_window zyr_script zyr_program zyr_image zyr_machine X11::X11)
+    zyr_check_layer(zyr_window_tests window_tests
+      USES machine program image common script window support)
+    add_dependencies(zyr_window_tests zyrapp)
+  endif()
+  # The CPU time of a frame in both modes, and the start.
+  if(ZYR_BENCH)
+    find_package(benchmark REQUIRED)
+    add_executable(zyr_window_bench ${ZYR_WINDOW_DIR}/window_bench.cpp)
+    target_link_libraries(zyr_window_bench PRIVATE zyr_window zyr_program zyr_machine
+      benchmark::benchmark benchmark::benchmark_main)
+  endif()
+endfunction()
+cmake_language(DEFER CALL zyr_window_checks)

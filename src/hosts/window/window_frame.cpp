@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "hosts/common/blink.h"
 #include "machine/font.h"
 #include "machine/machine.h"
 #include "render/image.h"
@@ -10,7 +11,6 @@
 namespace zyr {
 namespace {
 
-constexpr int64_t kBlinkHalfPeriodMs = 267;
 // The text mode's cursor: scan lines 13 and 14 of the 16 of a cell.
 constexpr int kCursorFirstLine = 13;
 constexpr int kCursorLastLine = 14;
@@ -66,9 +66,9 @@ void ComposeGraphics(const Vga& vga, std::vector<uint32_t>& frame) {
 
 }  // namespace
 
-BlinkPhase BlinkPhaseAt(int64_t ms) {
-  ms = std::max<int64_t>(ms, 0);
-  return BlinkPhase{(ms / kBlinkHalfPeriodMs) % 2 == 0, (ms * 2 / kBlinkHalfPeriodMs) % 2 == 0};
+BlinkPhase BlinkPhaseAt(int64_t us) {
+  us = std::max<int64_t>(us, 0);
+  return BlinkPhase{BlinkClock::On(us), BlinkClock::On(2 * us)};
 }
 
 FrameRect FitFrame(int width, int height, bool aspect) {
@@ -82,10 +82,11 @@ FrameRect FitFrame(int width, int height, bool aspect) {
   return r;
 }
 
-int64_t NextBlinkChangeMs(int64_t ms) {
-  // The cursor changes at every half of a half period.
-  ms = std::max<int64_t>(ms, 0);
-  return ((ms * 2 / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs + 1) / 2;
+int64_t NextBlinkChangeUs(int64_t us) {
+  // The cursor changes at every half of a half period, the characters
+  // with every other of its changes.
+  us = std::max<int64_t>(us, 0);
+  return (BlinkClock::NextChangeUs(2 * us) + 1) / 2;
 }
 
 void ComposeFrame(const Machine& machine, BlinkPhase phase, std::vector<uint32_t>& frame) {

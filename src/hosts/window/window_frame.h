@@ -23,9 +23,9 @@ struct BlinkPhase {
 
 // The VGA's rates: blinking characters change every 267 ms (a little under
 // 2 Hz), the cursor twice as often, both starting on at 0.
-BlinkPhase BlinkPhaseAt(int64_t ms);
-// The first moment after `ms` at which either changes.
-int64_t NextBlinkChangeMs(int64_t ms);
+BlinkPhase BlinkPhaseAt(int64_t us);
+// The first moment after `us` at which either changes.
+int64_t NextBlinkChangeUs(int64_t us);
 
 // 0xAARRGGBB with the alpha byte set, the layout of SDL's ARGB8888.
 inline uint32_t PackPixel(uint8_t r, uint8_t g, uint8_t b) {

@@ -56,7 +56,7 @@ std::unique_ptr<Host> OpenWindowHost(const WindowOptions& options, std::string& 
   return WindowHost::Open(options, error);
 }
 
-WindowHost::WindowHost(const WindowOptions& options) : options_(options) {}
+WindowHost::WindowHost(const WindowOptions& options) : options_(options), pacer_(options.fps) {}
 
 std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::string& error) {
   std::unique_ptr<WindowHost> host(new WindowHost(options));
@@ -123,7 +123,7 @@ int64_t WindowHost::NowUs() {
 }
 
 void WindowHost::Draw(const Machine& machine) {
-  const BlinkPhase phase = BlinkPhaseAt(BlinkUs() / 1000);
+  const BlinkPhase phase = BlinkPhaseAt(BlinkUs());
   shown_phase_ = phase;
   ComposeFrame(machine, phase, frame_);
   SDL_UpdateTexture(texture_, nullptr, frame_.data(), kFrameWidth * 4);
@@ -226,13 +226,13 @@ void WindowHost::WaitForKey(Machine& machine) {
     // its changes; the graphics mode stands still.
     int64_t timeout = kLongestWaitMs;
     if (machine.mode() == ScreenMode::kText) {
-      const int64_t ms = BlinkUs() / 1000;
-      timeout = NextBlinkChangeMs(ms) - ms;
+      const int64_t us = BlinkUs();
+      timeout = (NextBlinkChangeUs(us) - us + 999) / 1000;
     }
     Pump(machine, std::max<int64_t>(timeout, 1));
     if (!machine.keyboard().empty()) return;
     const bool blink_changed =
-        machine.mode() == ScreenMode::kText && BlinkPhaseAt(BlinkUs() / 1000) != shown_phase_;
+        machine.mode() == ScreenMode::kText && BlinkPhaseAt(BlinkUs()) != shown_phase_;
     if (dirty_ || blink_changed) Present(machine);
   }
 }
@@ -240,15 +240,10 @@ void WindowHost::WaitForKey(Machine& machine) {
 void WindowHost::EndFrame(Machine& machine) {
   Pump(machine, 0);
   Present(machine);
-  // Frames at whole multiples of the period; a frame more than a period
-  // late starts the count afresh instead of hurrying to catch up.
-  const int64_t period_us = 1'000'000 / std::max(1, options_.fps);
-  const int64_t now = NowUs();
-  if (!next_frame_us_ || *next_frame_us_ < now - period_us) next_frame_us_ = now;
-  *next_frame_us_ += period_us;
+  const int64_t next_frame_us = pacer_.FrameShown(NowUs());
   // A key ends the wait at once: the intro takes it at its next poll.
   while (machine.keyboard().empty()) {
-    const int64_t left_us = *next_frame_us_ - NowUs();
+    const int64_t left_us = next_frame_us - NowUs();
     if (left_us <= 0) break;
     Pump(machine, (left_us + 999) / 1000);
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/frame_pacer.h"
 #include "hosts/window/window_frame.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_start.h"
@@ -73,7 +74,7 @@ class WindowHost : public Host {
   WindowKeys keys_;
   bool dirty_ = true;  // the window must be drawn again
   BlinkPhase shown_phase_;
-  std::optional<int64_t> next_frame_us_;
+  FramePacer pacer_;
   bool shut_down_ = false;
 };
 
