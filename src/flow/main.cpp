@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
     // A headless view: draw, write the final snapshot, wait for nothing.
     host = std::make_unique<ScriptHost>(std::vector<ScriptItem>{}, snapshots, pictures);
   } else {
-    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 #ifdef ZYR_WITH_WINDOW
     // Without a terminal but on a desktop, the window is the way to run.
+    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
     if (options->window || (!terminal && DisplayAvailable())) {
       WindowOptions window;
       window.fps = options->terminal.fps;
@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
       if (!host) return Trouble(error);
     }
 #else
-    if (options->window) return Trouble("this zyrapp was built without windows (no SDL2)");
+    if (options->window) {
+      return Trouble(
+          "this zyrapp was built without windows (SDL2 was missing); run it in a terminal");
+    }
 #endif
     if (!host) {
       for (const auto& [fd, name] : {std::pair{STDIN_FILENO, "input"}, {STDOUT_FILENO, "output"}}) {

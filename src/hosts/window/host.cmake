@@ -22,9 +22,9 @@ function(zyr_window_checks)
     # The tests of the real X11 window close it as a window manager does.
     find_package(X11 REQUIRED)
     zyr_tests(zyr_window_tests window_tests FILES ${CMAKE_SOURCE_DIR}/tests/window/*.cpp
-      LINK zyr_window zyr_script zyr_program zyr_image zyr_machine X11::X11)
+      LINK zyr_window zyr_options zyr_script zyr_program zyr_image zyr_machine X11::X11)
     zyr_check_layer(zyr_window_tests window_tests
-      USES machine program image common script window support)
+      USES machine program image common script window support app)
     add_dependencies(zyr_window_tests zyrapp)
   endif()
   # The CPU time of a frame in both modes, and the start.
