@@ -6,7 +6,6 @@
 #include "hosts/common/blink.h"
 #include "machine/font.h"
 #include "machine/machine.h"
-#include "render/image.h"
 
 namespace zyr {
 namespace {
@@ -17,32 +16,45 @@ constexpr int kCursorLastLine = 14;
 // Where the 640x400 picture of the 320x200 mode begins.
 constexpr int kGraphicsLeft = (kFrameWidth - 2 * Vga::kWidth) / 2;
 
-void ComposeText(const TextScreen& screen, BlinkPhase phase, std::vector<uint32_t>& frame) {
-  std::array<Cell, TextScreen::kRows* TextScreen::kColumns> cells = screen.cells();
-  if (!phase.characters_on) {
-    // In the off half a blinking character shows only its background.
-    for (Cell& cell : cells) {
-      if ((cell.attr & 0x80) != 0) cell.ch = ' ';
-    }
+// The text mode as the VGA draws it, straight into the frame's pixels: the
+// same font and colours as the pictures of render/image, without a copy.
+void ComposeText(const TextScreen& screen, BlinkPhase phase, uint32_t* frame, int pitch) {
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = PackPixel(kTextColors[i].r, kTextColors[i].g, kTextColors[i].b);
   }
   const BitmapFont& font = Font9x16();
-  const RgbImage image = RenderCells(cells, TextScreen::kColumns, font);
-  std::transform(image.pixels.begin(), image.pixels.end(), frame.begin(),
-                 [](const Rgb& c) { return PackPixel(c.r, c.g, c.b); });
+  const auto& cells = screen.cells();
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    for (int column = 0; column < TextScreen::kColumns; ++column) {
+      const Cell cell = cells[static_cast<size_t>(row * TextScreen::kColumns + column)];
+      // In the off half a blinking character shows only its background.
+      const bool hidden = !phase.characters_on && (cell.attr & 0x80) != 0;
+      const uint32_t fg = colours[cell.attr & 15];
+      const uint32_t bg = colours[(cell.attr >> 4) & 7];
+      uint32_t* out =
+          frame + static_cast<ptrdiff_t>(row * font.height_px) * pitch + column * font.width_px;
+      for (int y = 0; y < font.height_px; ++y, out += pitch) {
+        const uint16_t bits = hidden ? 0 : font.Row(cell.ch, y);
+        for (int x = 0; x < font.width_px; ++x) {
+          out[x] = ((bits >> (font.width_px - 1 - x)) & 1) != 0 ? fg : bg;
+        }
+      }
+    }
+  }
   if (!phase.cursor_on) return;
   // A cursor waiting past the end of a full row stays under its last cell.
   const int row = screen.cursor_row();
   const int column = std::min(screen.cursor_column(), TextScreen::kColumns);
-  const Rgb fg = kTextColors[screen.at(row, column).attr & 15];
-  const uint32_t colour = PackPixel(fg.r, fg.g, fg.b);
+  const uint32_t colour = colours[screen.at(row, column).attr & 15];
   for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line) {
-    uint32_t* out = &frame[static_cast<size_t>((row - 1) * font.height_px + line) * kFrameWidth +
-                           static_cast<size_t>((column - 1) * font.width_px)];
+    uint32_t* out = frame + static_cast<ptrdiff_t>((row - 1) * font.height_px + line) * pitch +
+                    (column - 1) * font.width_px;
     std::fill(out, out + font.width_px, colour);
   }
 }
 
-void ComposeGraphics(const Vga& vga, std::vector<uint32_t>& frame) {
+void ComposeGraphics(const Vga& vga, uint32_t* frame, int pitch) {
   std::array<uint32_t, 256> colours;
   for (int i = 0; i < 256; ++i) {
     const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
@@ -50,7 +62,7 @@ void ComposeGraphics(const Vga& vga, std::vector<uint32_t>& frame) {
   }
   const uint32_t black = PackPixel(0, 0, 0);
   for (int y = 0; y < Vga::kHeight; ++y) {
-    uint32_t* row = &frame[static_cast<size_t>(2 * y) * kFrameWidth];
+    uint32_t* row = frame + static_cast<ptrdiff_t>(2 * y) * pitch;
     std::fill(row, row + kGraphicsLeft, black);
     const uint8_t* in = &vga.pixels()[static_cast<size_t>(y) * Vga::kWidth];
     uint32_t* out = row + kGraphicsLeft;
@@ -60,7 +72,7 @@ void ComposeGraphics(const Vga& vga, std::vector<uint32_t>& frame) {
       out[2 * x + 1] = c;
     }
     std::fill(out + 2 * Vga::kWidth, row + kFrameWidth, black);
-    std::copy(row, row + kFrameWidth, row + kFrameWidth);
+    std::copy(row, row + kFrameWidth, row + pitch);
   }
 }
 
@@ -89,13 +101,17 @@ int64_t NextBlinkChangeUs(int64_t us) {
   return (BlinkClock::NextChangeUs(2 * us) + 1) / 2;
 }
 
+void ComposeFrame(const Machine& machine, BlinkPhase phase, uint32_t* pixels, int pitch) {
+  if (machine.mode() == ScreenMode::kText) {
+    ComposeText(machine.screen(), phase, pixels, pitch);
+  } else {
+    ComposeGraphics(machine.vga(), pixels, pitch);
+  }
+}
+
 void ComposeFrame(const Machine& machine, BlinkPhase phase, std::vector<uint32_t>& frame) {
   frame.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight);
-  if (machine.mode() == ScreenMode::kText) {
-    ComposeText(machine.screen(), phase, frame);
-  } else {
-    ComposeGraphics(machine.vga(), frame);
-  }
+  ComposeFrame(machine, phase, frame.data(), kFrameWidth);
 }
 
 }  // namespace zyr

@@ -48,5 +48,7 @@ inline constexpr int kAspectFrameHeight = 540;
 // Draws the machine's current screen into `frame` (kFrameWidth x
 // kFrameHeight pixels, rows top to bottom; resized when it is not).
 void ComposeFrame(const Machine& machine, BlinkPhase phase, std::vector<uint32_t>& frame);
+// The same into `pixels`, rows `pitch` pixels apart (a texture's memory).
+void ComposeFrame(const Machine& machine, BlinkPhase phase, uint32_t* pixels, int pitch);
 
 }  // namespace zyr

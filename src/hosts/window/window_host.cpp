@@ -125,8 +125,16 @@ int64_t WindowHost::NowUs() {
 void WindowHost::Draw(const Machine& machine) {
   const BlinkPhase phase = BlinkPhaseAt(BlinkUs());
   shown_phase_ = phase;
-  ComposeFrame(machine, phase, frame_);
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kFrameWidth * 4);
+  // Drawn straight into the texture's memory where SDL lends it.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    ComposeFrame(machine, phase, static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(texture_);
+  } else {
+    ComposeFrame(machine, phase, frame_);
+    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kFrameWidth * 4);
+  }
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   rect_ = FitFrame(w, h, options_.aspect);
