@@ -14,6 +14,7 @@
 #include "machine/cp437.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
+#include "render/image.h"
 #include "support/temp_dir.h"
 #include "window_support.h"
 
@@ -220,6 +221,40 @@ TEST(WindowFrame, AspectStretchesTheFrame) {
   EXPECT_EQ(frame.at(0, 0), kTextColors[15]);
   EXPECT_EQ(frame.at(719, 539), kTextColors[15]);
   EXPECT_EQ(frame.at(0, 539), Rgb{});
+}
+
+// On a screen of twice the pixels (HiDPI) every pixel of the frame is 2x2,
+// and a window that no whole multiple fills shows the frame in its middle
+// with black around it.
+TEST(WindowFrame, WholeMultiplesOfTheFrameInTheWindow) {
+  for (const int scale : {2, 1}) {
+    testing::UseHeadlessSdl();
+    WindowOptions options;
+    options.initial_scale = scale;
+    options.blink_clock_us = [] { return testing::kSteadyBlinkUs; };
+    std::string error;
+    auto window = WindowHost::Open(options, error);
+    ASSERT_TRUE(window) << error;
+    if (scale == 1) SDL_SetWindowSize(window->window(), 1000, 500);
+    Machine machine(*window);
+    machine.screen().PrintText("ZYR \xC4\xC4\xB3");
+    machine.screen().WriteCell(25, 80, 0xDB, 0x1E);
+    window->Draw(machine);
+    const RgbImage frame = window->ReadBack();
+    const RgbImage picture = ScaleNearest(RenderTextScreen(machine.screen()), scale, scale);
+    const FrameRect r = window->frame_rect();
+    EXPECT_EQ(r, scale == 2 ? (FrameRect{0, 0, 1440, 800}) : (FrameRect{140, 50, 720, 400}));
+    ASSERT_EQ(frame.width_px, scale == 2 ? 1440 : 1000);
+    int wrong = 0;
+    for (int y = 0; y < frame.height_px; ++y) {
+      for (int x = 0; x < frame.width_px; ++x) {
+        const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        const Rgb want = inside ? picture.at(x - r.x, y - r.y) : Rgb{};
+        wrong += frame.at(x, y) != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "scale " << scale;
+  }
 }
 
 }  // namespace

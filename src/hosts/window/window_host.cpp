@@ -72,6 +72,16 @@ bool WindowHost::Start(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // Without a display SDL falls back on drivers that show nothing: a run
+  // there would wait for keys that nobody can type. Only a driver asked
+  // for by name (as the tests do) is taken.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   g_signal = 0;
   InstallSignalHandlers();
   const int frame_h = options_.aspect ? kAspectFrameHeight : kFrameHeight;
