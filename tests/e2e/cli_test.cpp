@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/run_binary.h"
@@ -43,6 +44,8 @@ TEST(CommandLine, MistakesGiveOneLineAndAHintWithStatusTwo) {
 }
 
 TEST(CommandLine, WithoutATerminalOrScriptItSaysSo) {
+  // Where a display is, the window would be the way to run instead.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
   const auto r = RunZyrapp({});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("standard input is not a terminal"), std::string::npos) << r.err;
