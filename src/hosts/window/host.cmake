@@ -11,7 +11,7 @@ zyr_layer(zyr_window window
   FILES ${ZYR_WINDOW_DIR}/*.cpp ${ZYR_WINDOW_DIR}/*.h
   EXCLUDE "_bench\\.cpp$"
   USES machine image common)
-target_link_libraries(zyr_window PUBLIC zyr_image zyr_common zyr_machine SDL2::SDL2)
+target_link_libraries(zyr_window PUBLIC zyr_image zyr_common zyr_machine PRIVATE SDL2::SDL2)
 target_link_libraries(zyrapp PRIVATE zyr_window)
 target_compile_definitions(zyrapp PRIVATE ZYR_WITH_WINDOW=1)
 
@@ -22,7 +22,8 @@ function(zyr_window_checks)
     # The tests of the real X11 window close it as a window manager does.
     find_package(X11 REQUIRED)
     zyr_tests(zyr_window_tests window_tests FILES ${CMAKE_SOURCE_DIR}/tests/window/*.cpp
-      LINK zyr_window zyr_options zyr_script zyr_program zyr_image zyr_machine X11::X11)
+      LINK zyr_window zyr_options zyr_script zyr_program zyr_image zyr_machine SDL2::SDL2
+        X11::X11)
     zyr_check_layer(zyr_window_tests window_tests
       USES machine program image common script window support app)
     add_dependencies(zyr_window_tests zyrapp)
@@ -31,7 +32,7 @@ function(zyr_window_checks)
   if(ZYR_BENCH)
     find_package(benchmark REQUIRED)
     add_executable(zyr_window_bench ${ZYR_WINDOW_DIR}/window_bench.cpp)
-    target_link_libraries(zyr_window_bench PRIVATE zyr_window zyr_program zyr_machine
+    target_link_libraries(zyr_window_bench PRIVATE zyr_window zyr_program zyr_machine SDL2::SDL2
       benchmark::benchmark benchmark::benchmark_main)
   endif()
 endfunction()
