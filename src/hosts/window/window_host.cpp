@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 
 #include "machine/failure.h"
 #include "machine/machine.h"
@@ -28,6 +29,7 @@ constexpr int16_t kBellLevel = 3000;
 // them into a quit event, which could not be told from a closed window.
 volatile std::sig_atomic_t g_signal = 0;
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction g_before[std::size(kEndSignals)];
 
 extern "C" void OnEndSignal(int sig) { g_signal = sig; }
 
@@ -35,11 +37,15 @@ void InstallSignalHandlers() {
   struct sigaction action = {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
-  for (const int sig : kEndSignals) ::sigaction(sig, &action, nullptr);
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+    ::sigaction(kEndSignals[i], &action, &g_before[i]);
+  }
 }
 
 void RestoreSignalHandlers() {
-  for (const int sig : kEndSignals) std::signal(sig, SIG_DFL);
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+    ::sigaction(kEndSignals[i], &g_before[i], nullptr);
+  }
 }
 
 }  // namespace
@@ -77,13 +83,14 @@ bool WindowHost::Start(std::string& error) {
   // for by name (as the tests do) is taken.
   const std::string driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if ((driver == "offscreen" || driver == "dummy") &&
+      (asked == nullptr || std::string(asked).find(driver) == std::string::npos)) {
     error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
   g_signal = 0;
   InstallSignalHandlers();
+  handlers_installed_ = true;
   const int frame_h = options_.aspect ? kAspectFrameHeight : kFrameHeight;
   int scale = options_.initial_scale;
   if (scale <= 0) {
@@ -309,7 +316,8 @@ void WindowHost::Close() {
   // With nothing of SDL left in use, what it holds for the whole process
   // (its message-bus connection) goes as well.
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  RestoreSignalHandlers();
+  if (handlers_installed_) RestoreSignalHandlers();
+  handlers_installed_ = false;
 }
 
 }  // namespace zyr

@@ -75,6 +75,7 @@ class WindowHost : public Host {
   bool dirty_ = true;  // the window must be drawn again
   BlinkPhase shown_phase_;
   FramePacer pacer_;
+  bool handlers_installed_ = false;
   bool shut_down_ = false;
 };
 
