@@ -235,7 +235,19 @@ TEST(WindowFrame, WholeMultiplesOfTheFrameInTheWindow) {
     std::string error;
     auto window = WindowHost::Open(options, error);
     ASSERT_TRUE(window) << error;
-    if (scale == 1) SDL_SetWindowSize(window->window(), 1000, 500);
+    if (scale == 1) {
+      SDL_SetWindowSize(window->window(), 1000, 500);
+      // A real display takes the new size a moment later, and the renderer
+      // learns of it from the window's events.
+      for (int i = 0; i < 100; ++i) {
+        int w = 0, h = 0;
+        SDL_PumpEvents();
+        SDL_GetWindowSizeInPixels(window->window(), &w, &h);
+        if (w == 1000 && h == 500) break;
+        SDL_Delay(10);
+      }
+      SDL_PumpEvents();
+    }
     Machine machine(*window);
     machine.screen().PrintText("ZYR \xC4\xC4\xB3");
     machine.screen().WriteCell(25, 80, 0xDB, 0x1E);
@@ -250,7 +262,9 @@ TEST(WindowFrame, WholeMultiplesOfTheFrameInTheWindow) {
       for (int x = 0; x < frame.width_px; ++x) {
         const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
         const Rgb want = inside ? picture.at(x - r.x, y - r.y) : Rgb{};
-        wrong += frame.at(x, y) != want;
+        if (frame.at(x, y) != want && wrong++ == 0) {
+          ADD_FAILURE() << "scale " << scale << ": first differing pixel at " << x << "," << y;
+        }
       }
     }
     EXPECT_EQ(wrong, 0) << "scale " << scale;
