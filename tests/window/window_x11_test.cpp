@@ -178,7 +178,8 @@ struct Keys {
 
 const std::vector<Keys> kWholeRun = {
     {"key", "x", "x"},
-    {"key", "alt+x Down Down Up alt+F9", "{Alt+X}{Down}{Down}{Up}{Alt+F9}"},
+    {"key", "alt+x Down Down Up alt+F9 alt+F1 alt+F9",
+     "{Alt+X}{Down}{Down}{Up}{Alt+F9}{Alt+F1}{Alt+F9}"},
     {"key", "KP_Enter", "{Enter}"},
     {"type", "'Kelmar'", "Kelmar"},
     {"key", "Left Left BackSpace End", "{Left}{Left}{Backspace}{End}"},

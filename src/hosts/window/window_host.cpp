@@ -197,6 +197,9 @@ void WindowHost::HandOver(Machine& machine, std::vector<std::string> keys) {
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // The program has no use for a mouse: on the whole screen its pointer
+  // would only stand in the picture.
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   dirty_ = true;
 }
 
