@@ -120,6 +120,30 @@ TEST_F(WindowKeysTest, EventsBecomeDosKeys) {
   }
 }
 
+// Shift+Insert and Ctrl+Shift+V type the clipboard, the middle button the
+// selection, as the terminal types a paste.
+TEST_F(WindowKeysTest, PasteTypesTheClipboard) {
+  const std::vector<std::string> typed = {"K", "\r", "m", "\r", "\t", "\x82", "\r", "\r", "x"};
+  const std::string text = "K\r\nm\n\t\x01\xC3\xA9\xE2\x82\xAC\r\rx";
+  ASSERT_EQ(SDL_SetClipboardText(text.c_str()), 0) << SDL_GetError();
+  EXPECT_EQ(Feed({{SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LSHIFT}}), typed);
+  EXPECT_EQ(Feed({{SDL_SCANCODE_V, 'v', KMOD_LCTRL | KMOD_LSHIFT}, Text("v")}), typed);
+  // Ctrl+V alone stays the PC's key.
+  EXPECT_EQ(Feed({{SDL_SCANCODE_V, 'v', KMOD_LCTRL}}), std::vector<std::string>{"\x16"});
+
+  ASSERT_EQ(SDL_SetPrimarySelectionText("sel"), 0) << SDL_GetError();
+  SDL_Event e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_MIDDLE;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(Feed({}), (std::vector<std::string>{"s", "e", "l"}));
+
+  // A paste costs no more than its first 64 KiB.
+  ASSERT_EQ(SDL_SetClipboardText(std::string(100'000, 'a').c_str()), 0);
+  EXPECT_EQ(Feed({{SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_RSHIFT}}).size(),
+            WindowKeys::kPasteLimit);
+}
+
 TEST_F(WindowKeysTest, CtrlCEndsTheRun) {
   try {
     Feed({{SDL_SCANCODE_C, 'c', KMOD_LCTRL}});

@@ -194,6 +194,12 @@ void WindowHost::HandOver(Machine& machine, std::vector<std::string> keys) {
   for (std::string& key : keys) machine.PushKey(std::move(key));
 }
 
+void WindowHost::PasteFrom(Machine& machine, char* text) {
+  const std::string utf8 = text != nullptr ? text : "";
+  SDL_free(text);
+  HandOver(machine, keys_.Paste(utf8));
+}
+
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -217,7 +223,16 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
         if (event.key.repeat == 0) ToggleFullscreen();
         return;
       }
+      if (WindowKeys::IsPaste(event.key.keysym)) {
+        PasteFrom(machine, SDL_GetClipboardText());
+        return;
+      }
       HandOver(machine, keys_.KeyDown(event.key.keysym));
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+      // The middle button pastes what is selected, as on X11 desktops.
+      if (event.button.button == SDL_BUTTON_MIDDLE)
+        PasteFrom(machine, SDL_GetPrimarySelectionText());
       return;
     case SDL_TEXTINPUT:
       HandOver(machine, keys_.Text(event.text.text));

@@ -59,6 +59,8 @@ class WindowHost : public Host {
   void HandOver(Machine& machine, std::vector<std::string> keys);
   void CheckSignals();
   void ToggleFullscreen();
+  // Types the text that SDL handed over (and frees it).
+  void PasteFrom(Machine& machine, char* text);
   void Present(const Machine& machine);
   // Gives back the window, the sound and the signals; twice is harmless.
   void Close();

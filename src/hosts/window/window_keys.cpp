@@ -1,5 +1,6 @@
 #include "hosts/window/window_keys.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "machine/cp437.h"
@@ -98,6 +99,38 @@ std::string_view KeyName(SDL_Scancode code, bool num_lock) {
 bool TypesText(std::string_view name) { return name.size() == 1 || name == "space"; }
 
 }  // namespace
+
+bool WindowKeys::IsPaste(const SDL_Keysym& key) {
+  const bool shift = (key.mod & KMOD_SHIFT) != 0, ctrl = (key.mod & KMOD_CTRL) != 0;
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  return !alt && ((shift && !ctrl && key.scancode == SDL_SCANCODE_INSERT) ||
+                  (shift && ctrl && key.scancode == SDL_SCANCODE_V));
+}
+
+std::vector<std::string> WindowKeys::Paste(std::string_view utf8) {
+  std::vector<std::string> out = Flush();
+  drop_text_ = true;  // the paste key's own text, where one comes
+  utf8 = utf8.substr(0, kPasteLimit);
+  bool after_cr = false;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    const size_t len = std::min(Utf8SequenceLength(b), utf8.size() - i);
+    if (b == '\r' || b == '\n') {
+      // Every line break of the pasted text is one Enter.
+      if (!(b == '\n' && after_cr)) out.emplace_back("\r");
+      after_cr = b == '\r';
+    } else if (b == '\t') {
+      out.emplace_back("\t");
+    } else if (b >= 0x20 && b != 0x7F) {
+      // Control characters of pasted text are not keys.
+      for (const char byte : Utf8ToCp437(utf8.substr(i, len))) out.emplace_back(1, byte);
+    }
+    if (b != '\r') after_cr = false;
+    i += len;
+  }
+  return out;
+}
 
 bool WindowKeys::IsFullscreenToggle(const SDL_Keysym& key) {
   return (key.mod & KMOD_ALT) != 0 &&

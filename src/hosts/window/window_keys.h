@@ -27,6 +27,14 @@ class WindowKeys {
   // Alt chord after all.
   std::vector<std::string> Flush();
 
+  // Pasted text typed as keys: each line break one Enter (CR LF counted
+  // once), tabs as Tab, other control characters dropped, characters that
+  // code page 437 lacks dropped; at most kPasteLimit bytes of it.
+  static constexpr size_t kPasteLimit = 64 * 1024;
+  std::vector<std::string> Paste(std::string_view utf8);
+  // The keys that paste the clipboard: Shift+Insert and Ctrl+Shift+V.
+  static bool IsPaste(const SDL_Keysym& key);
+
   // Whether Alt and Enter are down together, which the window keeps for
   // switching to and from full screen.
   static bool IsFullscreenToggle(const SDL_Keysym& key);
