@@ -9,6 +9,11 @@
 #include "machine/machine.h"
 #include "window_support.h"
 
+// SDL keeps the selection of its dummy driver until the process ends (it
+// frees the clipboard's copy when video stops, not the selection's), which
+// the sanitizer build's leak check would count.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
+
 namespace zyr {
 namespace {
 
