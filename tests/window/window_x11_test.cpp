@@ -67,11 +67,14 @@ class XServer {
     ::close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
   }
-  ~XServer() {
+  ~XServer() { Stop(); }
+  // Ends the server, as when a desktop session ends.
+  void Stop() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
   const std::string& display() const { return display_; }
 
@@ -254,6 +257,33 @@ TEST_F(WindowX11, EveryEarlyEndLeavesNothingBehind) {
     EXPECT_EQ(run.Wait(), c.status) << c.how << ": " << ReadFile("err.txt");
     EXPECT_FALSE(fs::exists(kLogo)) << c.how;
     EXPECT_FALSE(fs::exists(kApp)) << c.how;
+  }
+}
+
+// An X server that ends under the window (the desktop session closed) is
+// a hang-up too, in the intro and in the questionnaire alike.
+TEST_F(WindowX11, ADisplayThatGoesAwayHangsUp) {
+  for (const bool in_questions : {false, true}) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    const auto xdotool = [&](const std::string& args) {
+      const std::string command = "DISPLAY=" + server.display() + " xdotool " + args;
+      return std::system((command + " >/dev/null").c_str()) == 0;
+    };
+    TempDir dir;
+    WindowedRun run(server.display(), {"--window"});
+    ASSERT_TRUE(xdotool("search --sync --name '^zyrapp$' windowfocus --sync"));
+    if (in_questions) {
+      ASSERT_TRUE(xdotool("key --delay 20 x Return"));
+      for (int i = 0; i < 50 && !fs::exists(kLogo); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      ASSERT_TRUE(fs::exists(kLogo));
+    }
+    server.Stop();
+    EXPECT_EQ(run.Wait(), 129) << in_questions << ": " << ReadFile("err.txt");
+    EXPECT_FALSE(fs::exists(kLogo)) << in_questions;
+    EXPECT_FALSE(fs::exists(kApp)) << in_questions;
   }
 }
 

@@ -11,7 +11,11 @@ zyr_layer(zyr_window window
   FILES ${ZYR_WINDOW_DIR}/*.cpp ${ZYR_WINDOW_DIR}/*.h
   EXCLUDE "_bench\\.cpp$"
   USES machine image common)
-target_link_libraries(zyr_window PUBLIC zyr_image zyr_common zyr_machine PRIVATE SDL2::SDL2)
+# X11's own library, so that an X server going away ends the run as a
+# hang-up instead of the whole process at once.
+find_package(X11 REQUIRED)
+target_link_libraries(zyr_window PUBLIC zyr_image zyr_common zyr_machine
+  PRIVATE SDL2::SDL2 X11::X11)
 target_link_libraries(zyrapp PRIVATE zyr_window)
 target_compile_definitions(zyrapp PRIVATE ZYR_WITH_WINDOW=1)
 

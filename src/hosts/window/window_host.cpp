@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "hosts/window/display_watch.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
 
@@ -122,6 +123,8 @@ bool WindowHost::Start(std::string& error) {
     return false;
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  WatchDisplay();
+  watching_display_ = true;
   SDL_StartTextInput();
   return true;
 }
@@ -321,6 +324,13 @@ void WindowHost::Shutdown(Machine&) { Close(); }
 void WindowHost::Close() {
   if (shut_down_) return;
   shut_down_ = true;
+  if (DisplayLost()) {
+    // Nothing is left to give back on a display that is gone, and SDL's
+    // calls would wait on its connection.
+    if (handlers_installed_) RestoreSignalHandlers();
+    handlers_installed_ = false;
+    return;
+  }
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (audio_tried_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audio_ = 0;
@@ -334,6 +344,8 @@ void WindowHost::Close() {
   // With nothing of SDL left in use, what it holds for the whole process
   // (its message-bus connection) goes as well.
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  if (watching_display_) StopWatchingDisplay();
+  watching_display_ = false;
   if (handlers_installed_) RestoreSignalHandlers();
   handlers_installed_ = false;
 }

@@ -78,6 +78,7 @@ class WindowHost : public Host {
   BlinkPhase shown_phase_;
   FramePacer pacer_;
   bool handlers_installed_ = false;
+  bool watching_display_ = false;
   bool shut_down_ = false;
 };
 
