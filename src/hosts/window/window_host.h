@@ -2,15 +2,14 @@
 // drawn pixel for pixel as the VGA shows it, with the PC's keys.
 //
 // Pieces: window_frame (the 720x400 picture and its place in the window),
-// window_keys (SDL's keys and text to DOS keys); this file ties them to
-// SDL and to the Host interface.
+// window_keys (SDL's keys and text to DOS keys), display_watch (an X server
+// that goes away); this file ties them to SDL and to the Host interface.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
