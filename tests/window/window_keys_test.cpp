@@ -28,7 +28,10 @@ struct Ev {
   Uint16 mod = KMOD_NONE;
   const char* text = nullptr;  // a text event instead of a key
   bool repeat = false;
+  bool up = false;  // the key let go
 };
+
+Ev Up(SDL_Scancode code, Uint16 mod = KMOD_NONE) { return Ev{code, 0, mod, nullptr, false, true}; }
 
 Ev Text(const char* utf8) { return Ev{SDL_SCANCODE_UNKNOWN, 0, KMOD_NONE, utf8}; }
 
@@ -52,6 +55,8 @@ class WindowKeysTest : public ::testing::Test {
     for (const Ev& e : events) {
       if (e.text != nullptr) {
         PushText(e.text);
+      } else if (e.up) {
+        testing::PushKeyUp(e.code, e.mod);
       } else {
         PushKeyDown(e.code, e.sym, e.mod, e.repeat);
       }
@@ -115,6 +120,24 @@ TEST_F(WindowKeysTest, EventsBecomeDosKeys) {
       {"the right Alt with no text is Alt", {{X, 'x', KMOD_RALT}}, {Ext(0x2D)}},
       {"a chord the PC has no code for gives nothing, its text dropped too",
        {{SDL_SCANCODE_SEMICOLON, ';', KMOD_LCTRL}, Text(";")},
+       {}},
+      {"Alt and the keypad's digits: the character by its number",
+       {{SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_LALT | KMOD_NUM},
+        Text("1"),
+        {SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_LALT | KMOD_NUM},
+        Text("3"),
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_LALT | KMOD_NUM},
+        Text("0"),
+        Up(SDL_SCANCODE_LALT)},
+       {"\x82"}},
+      {"the number counts modulo 256, without Num Lock too",
+       {{SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_RALT},
+        {SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_RALT},
+        {SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_RALT},
+        Up(SDL_SCANCODE_RALT)},
+       {"A"}},
+      {"Alt let go without digits gives nothing",
+       {{SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT}, Up(SDL_SCANCODE_LALT)},
        {}},
       {"the text after a chord is dropped, the next key's is not",
        {{X, 'x', KMOD_LALT}, Text("x"), {A, 'a'}, Text("a")},

@@ -52,6 +52,15 @@ inline void PushKeyDown(SDL_Scancode code, SDL_Keycode sym, Uint16 mod, bool rep
   SDL_PushEvent(&e);
 }
 
+inline void PushKeyUp(SDL_Scancode code, Uint16 mod) {
+  SDL_Event e = {};
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
 inline void PushText(std::string_view utf8) {
   SDL_Event e = {};
   e.type = SDL_TEXTINPUT;

@@ -237,6 +237,9 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
       if (event.button.button == SDL_BUTTON_MIDDLE)
         PasteFrom(machine, SDL_GetPrimarySelectionText());
       return;
+    case SDL_KEYUP:
+      HandOver(machine, keys_.KeyUp(event.key.keysym));
+      return;
     case SDL_TEXTINPUT:
       HandOver(machine, keys_.Text(event.text.text));
       return;

@@ -95,6 +95,13 @@ std::string_view KeyName(SDL_Scancode code, bool num_lock) {
   }
 }
 
+// The digit of a keypad key, or -1.
+int KeypadDigit(SDL_Scancode code) {
+  if (code == SDL_SCANCODE_KP_0) return 0;
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return code - SDL_SCANCODE_KP_1 + 1;
+  return -1;
+}
+
 // Keys that type a character: alone or with Shift they come as text.
 bool TypesText(std::string_view name) { return name.size() == 1 || name == "space"; }
 
@@ -140,6 +147,15 @@ bool WindowKeys::IsFullscreenToggle(const SDL_Keysym& key) {
 std::vector<std::string> WindowKeys::KeyDown(const SDL_Keysym& key) {
   std::vector<std::string> out = Flush();
   drop_text_ = false;
+  // Alt held and the keypad's digits typed: on the PC, a character by its
+  // number, given when Alt is let go (the keypad's own keys not given).
+  if ((key.mod & KMOD_ALT) != 0 && (key.mod & KMOD_CTRL) == 0) {
+    if (const int digit = KeypadDigit(key.scancode); digit >= 0) {
+      alt_number_ = ((alt_number_ ? *alt_number_ : 0) * 10 + digit) % 256;
+      drop_text_ = true;
+      return out;
+    }
+  }
   int modifiers = 0;
   if ((key.mod & KMOD_SHIFT) != 0) modifiers |= kModShift;
   if ((key.mod & KMOD_CTRL) != 0) modifiers |= kModCtrl;
@@ -192,6 +208,14 @@ std::vector<std::string> WindowKeys::Text(std::string_view utf8) {
     return out;
   }
   for (const char byte : Utf8ToCp437(utf8)) out.emplace_back(1, byte);
+  return out;
+}
+
+std::vector<std::string> WindowKeys::KeyUp(const SDL_Keysym& key) {
+  std::vector<std::string> out;
+  if (key.scancode != SDL_SCANCODE_LALT && key.scancode != SDL_SCANCODE_RALT) return out;
+  if (alt_number_ && *alt_number_ != 0) out.emplace_back(1, static_cast<char>(*alt_number_));
+  alt_number_.reset();
   return out;
 }
 

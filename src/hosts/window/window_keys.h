@@ -19,6 +19,9 @@ class WindowKeys {
   // A key went down (repeats included, as the keyboard sends them). Returns
   // the DOS keys to hand over now.
   std::vector<std::string> KeyDown(const SDL_Keysym& key);
+  // A key went up: letting go of Alt gives the character that the keypad's
+  // digits numbered while it was held (Alt+130 is é).
+  std::vector<std::string> KeyUp(const SDL_Keysym& key);
   // Text that the keyboard typed, as UTF-8: one key per character that code
   // page 437 has; others are dropped. The text that follows an Alt or Ctrl
   // chord is dropped, since the chord was the key.
@@ -50,6 +53,7 @@ class WindowKeys {
     char32_t own_character = 0;
   };
   std::optional<PendingAlt> pending_alt_;
+  std::optional<int> alt_number_;  // the keypad's number while Alt is held
   bool drop_text_ = false;
 };
 
