@@ -192,8 +192,9 @@ const std::vector<Keys> kWholeRun = {
     {"key", "Return", "{Enter}"},
     {"type", "'(555) 12-34'", "(555) 12-34"},
     // Only characters of Xvfb's own US layout: xdotool types any other on a
-    // spare key that it maps for a moment, which a client may see too late
-    // (accented letters are pushed as SDL events in window_keys_test).
+    // spare key that it maps for a moment, which a client may see too late.
+    // An accented letter comes as on the PC, by its number with Alt held.
+    {"keydown", "Alt_L key KP_1 KP_3 KP_0 keyup Alt_L", "\xC3\xA9"},
     {"key", "Home Delete Return", "{Home}{Del}{Enter}"},
 };
 
