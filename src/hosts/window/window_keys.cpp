@@ -196,9 +196,11 @@ std::vector<std::string> WindowKeys::Text(std::string_view utf8) {
       if (pending.own_character != 0) AppendUtf8(s, pending.own_character);
       return s;
     }();
-    const bool own = !own_utf8.empty() &&
-                     (utf8 == own_utf8 || (own_utf8.size() == 1 && utf8.size() == 1 &&
-                                           std::tolower(utf8[0]) == std::tolower(own_utf8[0])));
+    const bool own =
+        !own_utf8.empty() &&
+        (utf8 == own_utf8 || (own_utf8.size() == 1 && utf8.size() == 1 &&
+                              std::tolower(static_cast<unsigned char>(utf8[0])) ==
+                                  std::tolower(static_cast<unsigned char>(own_utf8[0]))));
     if (own) {
       out.push_back(pending.dos_key);
       return out;
