@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "machine/keyboard.h"
 
 namespace zyr {
@@ -91,6 +93,16 @@ const std::vector<Case>& Cases() {
        "\x1b[200~a\xc3\xa9\r\nb\nc\x03\x1b[201~",
        {"a", "\x82", "\r", "b", "\r", "c"}},
       {"a broken sequence is dropped", "\x1b[1;\x01q", {"\x01", "q"}},
+      {"SS3 with parameters", "\x1bO5P\x1bO1;5P\x1bO1;2Gx", {X(94), X(94), "x"}},
+      // Malformed UTF-8 is no character, and the byte that broke it counts
+      // on its own.
+      {"overlong forms are rejected", "\xe0\x80\xaf\xc0\xaf\xf0\x80\x80\xafx", {"x"}},
+      {"surrogates and code points past U+10FFFF", "\xed\xa0\x80\xf4\x90\x80\x80y", {"y"}},
+      {"a character cut short", "\xe2\x96z\xe2\x96\x88", {"z", "\xdb"}},
+      {"malformed UTF-8 in a paste",
+       "\x1b[200~\xe0\x80\xaf"
+       "a\xed\xa0\x80\x1b[201~",
+       {"a"}},
   };
   return cases;
 }
@@ -126,13 +138,150 @@ TEST(KeyDecoder, LoneEscAfterTheWait) {
   d.Timeout(30);
   d.Feed("x", 30);
   EXPECT_EQ(KeysOf(d.Take()), (Keys{"\x1b", "x"}));
-  // An unfinished sequence that never completes starts with Esc.
+  // A sequence begun is given longer, and one that never completes is
+  // dropped whole: none of its bytes is typed.
   d.Feed("\x1b[1;", 0);
   d.Timeout(25);
-  EXPECT_EQ(KeysOf(d.Take()), (Keys{"\x1b", "[", "1", ";"}));
+  EXPECT_TRUE(d.Take().empty());
+  EXPECT_EQ(d.deadline_ms(), KeyDecoder::kReplyWaitMs);
+  d.Timeout(KeyDecoder::kReplyWaitMs);
+  d.Feed("z", 600);
+  EXPECT_EQ(KeysOf(d.Take()), Keys{"z"});
   d.Feed("\x1b\x1b", 0);
   d.Timeout(25);
   EXPECT_EQ(KeysOf(d.Take()), (Keys{"\x1b", "\x1b"}));
+}
+
+TEST(KeyDecoder, ACharacterSplitAcrossSlowReadsIsKept) {
+  KeyDecoder d;
+  d.Feed("\xe2\x96", 0);
+  EXPECT_EQ(d.deadline_ms(), KeyDecoder::kReplyWaitMs);
+  d.Timeout(100);
+  d.Feed("\x88", 300);
+  EXPECT_EQ(KeysOf(d.Take()), Keys{"\xdb"});
+  // Its rest never comes: nothing is typed.
+  d.Feed("\xc3", 1000);
+  d.Timeout(1000 + KeyDecoder::kReplyWaitMs);
+  d.Feed("a", 2000);
+  EXPECT_EQ(KeysOf(d.Take()), Keys{"a"});
+}
+
+// Sequences far longer than any terminal sends: read to their end and
+// dropped, the keys after them typed, nothing of them typed.
+TEST(KeyDecoder, OverlongSequencesAreSkippedToTheirEnd) {
+  const std::string many(1 << 18, ';');
+  const std::string text(1 << 18, 'q');
+  struct Long {
+    const char* what;
+    std::string bytes;
+  };
+  const Long cases[] = {
+      {"CSI", "\x1b[" + many + "m"},
+      {"CSI broken by a control byte", "\x1b[" + many + "\r"},
+      {"SS3", "\x1bO" + many + "P"},
+      {"Alt with CSI", "\x1b\x1b[" + many + "A"},
+      {"OSC ended by BEL", "\x1b]" + text + "\x07"},
+      {"DCS ended by ST", "\x1bP" + text + "\x1b\\"},
+      {"APC with Esc inside", "\x1b_" + text + "\x1b\x1bx" + text + "\x1b\\"},
+  };
+  for (const Long& c : cases) {
+    const bool enter = c.bytes.back() == '\r';
+    for (const size_t piece : {size_t{3}, size_t{4096}, size_t{1} << 22}) {
+      KeyDecoder d;
+      for (size_t at = 0; at < c.bytes.size(); at += piece) {
+        d.Feed(std::string_view(c.bytes).substr(at, piece), 0);
+      }
+      d.Feed("ok", 0);
+      Keys want{"o", "k"};
+      if (enter) want.insert(want.begin(), "\r");
+      EXPECT_EQ(KeysOf(d.Take()), want) << c.what << " in pieces of " << piece;
+    }
+  }
+  // One that never ends: once the line is quiet, what follows counts.
+  KeyDecoder d;
+  d.Feed("\x1b]" + text, 0);
+  d.Feed(text, 10);
+  d.Timeout(10 + KeyDecoder::kReplyWaitMs - 1);
+  d.Feed("no", 10 + KeyDecoder::kReplyWaitMs - 1);
+  d.Timeout(10'000);
+  d.Feed("yes", 10'000);
+  EXPECT_EQ(KeysOf(d.Take()), (Keys{"y", "e", "s"}));
+}
+
+// Streams of typed letters, pastes and sequences of every kind that are no
+// key (of any length, up to many times the longest kept), cut into reads at
+// random points that come close together: the keys are exactly the letters
+// and the pasted text, so no byte of a sequence ever became a key.
+TEST(KeyDecoder, NoByteOfASequenceBecomesAKey) {
+  std::mt19937 random(1996);
+  auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  auto pick = [&](std::string_view from) { return from[below(from.size())]; };
+  // Mostly short, sometimes past the bound.
+  auto length = [&] { return below(4) == 0 ? below(3 * KeyDecoder::kMaxSequence) : below(40); };
+  auto any_byte_but = [&](std::string_view excluded) {
+    for (;;) {
+      const char c = static_cast<char>(below(256));
+      if (excluded.find(c) == std::string_view::npos) return c;
+    }
+  };
+  const std::string parameters = "0123456789:;<=>? !\"#%&'()*+,-./";
+  for (int round = 0; round < 150; ++round) {
+    std::string stream;
+    Keys want;
+    for (int item = 0; item < 12; ++item) {
+      const size_t n = length();
+      switch (below(7)) {
+        case 0: {  // typed letters
+          for (size_t k = 0; k <= n % 5; ++k) {
+            const char c = pick("abcxyzQW");
+            stream += c;
+            want.push_back(std::string(1, c));
+          }
+          break;
+        }
+        case 1:  // CSI that is no key: parameters, then a final byte
+          stream += "\x1b[";
+          for (size_t k = 0; k < n; ++k) stream += pick(parameters);
+          stream += pick("mhlqrJKgsx");
+          break;
+        case 2:  // SS3 that is no key
+          stream += "\x1bO";
+          for (size_t k = 0; k < n; ++k) stream += pick(parameters);
+          stream += pick("GIJKLNTUVWYZefghiz");
+          break;
+        case 3:
+        case 4:
+        case 5: {  // OSC, DCS, APC: any bytes up to the terminator
+          stream += "\x1b";
+          stream += pick("]P_");
+          for (size_t k = 0; k < n; ++k) stream += any_byte_but(std::string_view("\x07\x1b", 2));
+          stream += below(2) ? "\x07" : "\x1b\\";
+          break;
+        }
+        case 6: {  // a paste: its text is typed, its brackets are not
+          stream += "\x1b[200~";
+          for (size_t k = 0; k < n; ++k) {
+            const char c = pick("ab \r;[~0");
+            stream += c;
+            want.push_back(std::string(1, c));
+          }
+          stream += "\x1b[201~";
+          break;
+        }
+      }
+    }
+    KeyDecoder d;
+    int64_t now = 0;
+    for (size_t at = 0; at < stream.size();) {
+      const size_t piece = 1 + below(below(2) ? 8 : 5000);
+      d.Feed(std::string_view(stream).substr(at, piece), now);
+      at += piece;
+      now += static_cast<int64_t>(below(KeyDecoder::kEscapeWaitMs));
+      d.Timeout(now);
+    }
+    d.Timeout(now + 10'000);
+    ASSERT_EQ(KeysOf(d.Take()), want) << "round " << round;
+  }
 }
 
 TEST(KeyDecoder, RepliesAreSetAside) {

@@ -1,5 +1,6 @@
 #include "hosts/text/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "machine/cp437.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kPasteEnd = "\x1b[201~";
-// Longer unfinished sequences are garbage, not a key.
-constexpr size_t kMaxPending = 64 * 1024;
 
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 int Modifiers(int parameter) {
@@ -25,7 +24,8 @@ int Modifiers(int parameter) {
   return mods;
 }
 
-// Length of the UTF-8 sequence a lead byte starts, or 0 for a stray byte.
+// Length of the UTF-8 sequence a lead byte starts, or 0 for a stray byte
+// (C0 and C1 could only start overlong forms, F5-FF nothing at all).
 size_t Utf8Length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -33,17 +33,61 @@ size_t Utf8Length(uint8_t lead) {
   return 0;
 }
 
-// Decodes one complete UTF-8 sequence, or returns U+FFFD when it is broken.
+// How many bytes at the start of `s` (a lead byte of a `length`-byte
+// character first) belong to a well-formed character: `length` when it is
+// all there, fewer when `s` ends early or a byte breaks it. The second
+// byte's range rules out overlong forms (E0 80-9F, F0 80-8F), surrogates
+// (ED A0-BF) and code points past U+10FFFF (F4 90-BF).
+size_t Utf8WellFormed(std::string_view s, size_t length) {
+  const auto lead = static_cast<uint8_t>(s[0]);
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= s.size()) return i;
+    uint8_t low = 0x80, high = 0xBF;
+    if (i == 1) {
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b < low || b > high) return i;
+  }
+  return length;
+}
+
+// The code point of a well-formed character.
 char32_t DecodeUtf8(std::string_view s) {
   const auto lead = static_cast<uint8_t>(s[0]);
   char32_t code = s.size() == 2 ? lead & 0x1F : s.size() == 3 ? lead & 0x0F : lead & 0x07;
-  for (size_t i = 1; i < s.size(); ++i) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (b & 0x3F);
-  }
+  for (size_t i = 1; i < s.size(); ++i) code = (code << 6) | (static_cast<uint8_t>(s[i]) & 0x3F);
   return code;
 }
+
+// The kinds of sequence that can run long: those with parameters (CSI,
+// SS3), which end at their final byte, and the strings (DCS, OSC, APC, PM,
+// SOS), which end at their terminator.
+enum class Kind { kNone, kParameters, kString };
+
+// What the unfinished bytes `s` (an Esc first) begin, and where the body
+// after the introducer starts.
+Kind KindOf(std::string_view s, size_t& body) {
+  if (s.size() < 2) return Kind::kNone;
+  if (s[1] == '[' || s[1] == 'O') {
+    body = 2;
+    return Kind::kParameters;
+  }
+  if (std::string_view("P_]^X").find(s[1]) != std::string_view::npos) {
+    body = 2;
+    return Kind::kString;
+  }
+  if (s[1] == kEsc && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
+    body = 3;
+    return Kind::kParameters;
+  }
+  return Kind::kNone;
+}
+
+bool IsParameterOrIntermediate(char c) { return c >= 0x20 && c <= 0x3F; }
 
 // The VT220 and rxvt "~" codes.
 std::string_view TildeKey(int code) {
@@ -160,25 +204,80 @@ std::string_view LowerArrow(char final_byte) {
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms) {
+  if (skipping_ != Skipping::kNone) {
+    skip_since_ms_ = now_ms;
+    bytes = Skip(bytes);
+    if (skipping_ != Skipping::kNone) return;
+  }
   pending_.append(bytes);
   Drain(false);
-  if (pending_.size() > kMaxPending) pending_.clear();
+  if (pending_.size() > kMaxSequence) {
+    // Only an unfinished sequence stays this long; what is left of it is
+    // read and dropped as it comes.
+    size_t body = 0;
+    const Kind kind = KindOf(pending_, body);
+    skipping_ = kind == Kind::kString ? Skipping::kString : Skipping::kParameters;
+    skip_after_esc_ = kind == Kind::kString && pending_.back() == kEsc;
+    skip_since_ms_ = now_ms;
+    pending_.clear();
+    scanned_ = 0;
+  }
   pending_since_ms_ = pending_.empty() ? -1 : now_ms;
+}
+
+std::string_view KeyDecoder::Skip(std::string_view bytes) {
+  size_t i = 0;
+  if (skipping_ == Skipping::kParameters) {
+    while (i < bytes.size() && IsParameterOrIntermediate(bytes[i])) ++i;
+    if (i == bytes.size()) return {};
+    // The final byte ends it; anything else breaks it and is read anew.
+    if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) ++i;
+  } else {
+    for (;; ++i) {
+      if (i == bytes.size()) {
+        skip_after_esc_ = !bytes.empty() && bytes.back() == kEsc;
+        return {};
+      }
+      const bool after_esc = i == 0 ? skip_after_esc_ : bytes[i - 1] == kEsc;
+      if (bytes[i] == '\x07' || (after_esc && bytes[i] == '\\')) {
+        ++i;
+        break;
+      }
+    }
+  }
+  skipping_ = Skipping::kNone;
+  skip_after_esc_ = false;
+  return bytes.substr(i);
 }
 
 void KeyDecoder::Timeout(int64_t now_ms) {
   const int64_t deadline = deadline_ms();
   if (deadline < 0 || now_ms < deadline) return;
+  if (skipping_ != Skipping::kNone) {
+    // The line went quiet inside an overlong sequence: it is taken as
+    // ended, so that keys typed afterwards count again.
+    skipping_ = Skipping::kNone;
+    skip_after_esc_ = false;
+    return;
+  }
   Drain(true);
   pending_since_ms_ = pending_.empty() ? -1 : now_ms;
 }
 
 int64_t KeyDecoder::deadline_ms() const {
+  if (skipping_ != Skipping::kNone) return skip_since_ms_ + kReplyWaitMs;
   if (pending_.empty() || in_paste_) return -1;
-  const bool string_sequence =
-      pending_.size() >= 2 && pending_[0] == kEsc &&
-      std::string_view("P_]^X").find(pending_[1]) != std::string_view::npos;
-  return pending_since_ms_ + (expecting_replies_ && string_sequence ? kReplyWaitMs : kEscapeWaitMs);
+  // Only Esc alone, or Esc with one more byte, may be keys typed apart
+  // (Esc, or Alt with a key); anything longer has begun a sequence or a
+  // character, and waiting longer for its rest delays no key.
+  bool long_wait = pending_[0] != kEsc || pending_.size() >= 3;
+  if (pending_[0] == kEsc && pending_.size() == 2) {
+    const bool string_sequence =
+        std::string_view("P_]^X").find(pending_[1]) != std::string_view::npos;
+    long_wait =
+        static_cast<uint8_t>(pending_[1]) >= 0xC2 || (expecting_replies_ && string_sequence);
+  }
+  return pending_since_ms_ + (long_wait ? kReplyWaitMs : kEscapeWaitMs);
 }
 
 std::vector<TermInput> KeyDecoder::Take() {
@@ -187,12 +286,39 @@ std::vector<TermInput> KeyDecoder::Take() {
   return taken;
 }
 
-void KeyDecoder::Drain(bool flush) {
-  while (!pending_.empty()) {
-    const size_t used = in_paste_ ? DecodePaste(pending_) : DecodeOne(pending_, flush);
-    if (used == 0) break;
-    pending_.erase(0, used);
+bool KeyDecoder::MayComplete() const {
+  const std::string_view s = pending_;
+  size_t body = 0;
+  if (scanned_ == 0 || s[0] != kEsc) return true;
+  const Kind kind = KindOf(s, body);
+  if (kind == Kind::kNone) return true;
+  // From the last byte scanned on: a "$" or an Esc there is completed by
+  // the byte after it.
+  const size_t from = std::max(scanned_, body + 1) - 1;
+  for (size_t i = from; i < s.size(); ++i) {
+    if (kind == Kind::kParameters) {
+      if (!IsParameterOrIntermediate(s[i]) || (s[i] == '$' && i + 1 < s.size())) return true;
+    } else if (s[i] == '\x07' || (s[i] == kEsc && i + 1 < s.size() && s[i + 1] == '\\')) {
+      return true;
+    }
   }
+  return false;
+}
+
+void KeyDecoder::Drain(bool flush) {
+  size_t at = 0;
+  while (at < pending_.size()) {
+    // An unfinished sequence that the new bytes cannot have completed is
+    // not decoded again.
+    if (at == 0 && !flush && !in_paste_ && !MayComplete()) break;
+    const std::string_view s = std::string_view(pending_).substr(at);
+    const size_t used = in_paste_ ? DecodePaste(s) : DecodeOne(s, flush);
+    if (used == 0) break;
+    at += used;
+    scanned_ = 0;
+  }
+  pending_.erase(0, at);
+  scanned_ = pending_.size();
 }
 
 void KeyDecoder::Key(std::string key) {
@@ -258,9 +384,14 @@ size_t KeyDecoder::DecodeChar(std::string_view s, size_t start, int mods, bool f
   } else {
     const size_t len = Utf8Length(b);
     if (len == 0) return start + 1;  // a stray byte
-    if (s.size() < start + len) return flush ? start + 1 : 0;
-    const char32_t code = DecodeUtf8(s.substr(start, len));
-    if (code != 0xFFFD) CodePoint(code, mods & ~kModAlt);
+    const size_t good = Utf8WellFormed(s.substr(start), len);
+    if (good < len) {
+      // Its rest is still to come, or it is malformed and dropped up to the
+      // byte that broke it.
+      if (start + good == s.size() && !flush) return 0;
+      return start + good;
+    }
+    CodePoint(DecodeUtf8(s.substr(start, len)), mods & ~kModAlt);
     return start + len;
   }
   return start + 1;
@@ -272,8 +403,13 @@ size_t KeyDecoder::DecodeEscape(std::string_view s, bool flush) {
   auto give_up = [&]() -> size_t {
     if (!flush) return 0;
     if (s.size() == 2 && s[1] != kEsc) return DecodeChar(s, 1, kModAlt, true);
-    Key("\x1b");
-    return 1;
+    if (s.size() <= 2) {
+      Key("\x1b");
+      return 1;
+    }
+    // A sequence begun and never ended (it runs to the end of what came):
+    // none of its bytes is a key.
+    return s.size();
   };
   if (s.size() == 1) return give_up();
   switch (s[1]) {
@@ -313,6 +449,7 @@ size_t KeyDecoder::DecodeString(std::string_view s, bool) {
   for (size_t i = 2; i < s.size(); ++i) {
     if (s[i] == '\x07' || (s[i] == kEsc && i + 1 < s.size() && s[i + 1] == '\\')) {
       const size_t used = s[i] == '\x07' ? i + 1 : i + 2;
+      if (used > kMaxSequence) return used;  // no answer of ours: dropped
       out_.push_back(TermInput{TermInput::Kind::kReply, std::string(s.substr(0, used))});
       return used;
     }
@@ -321,10 +458,27 @@ size_t KeyDecoder::DecodeString(std::string_view s, bool) {
 }
 
 size_t KeyDecoder::DecodeSs3(std::string_view s, size_t start, int extra_mods, bool) {
+  // Parameters and intermediates as in CSI; the last number is the
+  // modifier ("Esc O 5 P", "Esc O 1 ; 5 P").
   size_t i = start;
-  int mods = extra_mods;
-  if (i < s.size() && s[i] >= '1' && s[i] <= '9') mods |= Modifiers(s[i++] - '0');
+  int parameter = 0;
+  for (; i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F; ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      parameter = std::min(parameter * 10 + (s[i] - '0'), 1000);
+    } else {
+      parameter = 0;
+    }
+  }
+  bool malformed = false;
+  for (; i < s.size() && IsParameterOrIntermediate(s[i]); ++i) {
+    malformed |= s[i] >= 0x30;  // a parameter after an intermediate
+  }
   if (i >= s.size()) return 0;
+  if (s[i] < 0x40 || s[i] > 0x7E) return i;  // broken: drop what came so far
+  if (malformed) return i + 1;
+  // Longer than any key's sequence: dropped, however it was cut into reads.
+  if (i + 1 > kMaxSequence) return i + 1;
+  const int mods = extra_mods | Modifiers(parameter);
   const char f = s[i];
   if (const std::string_view name = LetterKey(f); !name.empty()) {
     Named(name, mods);
@@ -390,11 +544,19 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, int extra_mods, b
     }
   }
   if (final_byte == 0) {
+    if (i < s.size() && IsParameterOrIntermediate(s[i])) {
+      // A parameter after an intermediate: malformed, and skipped to its
+      // end like any other sequence.
+      while (i < s.size() && IsParameterOrIntermediate(s[i])) ++i;
+      if (i >= s.size()) return 0;
+      return s[i] >= 0x40 && s[i] <= 0x7E ? i + 1 : i;
+    }
     if (i >= s.size()) return 0;
     final_byte = s[i];
     if (final_byte < 0x40 || final_byte > 0x7E) return i;  // broken: drop what came so far
   }
   const size_t used = i + 1;
+  if (used > kMaxSequence) return used;
   const int p0 = count > 0 ? params[0] : 0;
   const int mods = extra_mods | (count > 1 ? Modifiers(params[1]) : 0);
 
@@ -510,13 +672,15 @@ size_t KeyDecoder::DecodePaste(std::string_view s) {
         ++i;
         continue;
       }
-      if (i + len > limit) {
-        if (end == std::string_view::npos) break;  // the rest is still to come
-        i = limit;
-        break;
+      const size_t good = Utf8WellFormed(s.substr(i, limit - i), len);
+      if (good < len) {
+        // At the end of what came, the rest may still come; elsewhere it
+        // is malformed and dropped up to the byte that broke it.
+        if (i + good == limit && end == std::string_view::npos) break;
+        i += good;
+        continue;
       }
-      const char32_t code = DecodeUtf8(s.substr(i, len));
-      if (code != 0xFFFD) CodePoint(code, 0);
+      CodePoint(DecodeUtf8(s.substr(i, len)), 0);
       i += len;
     }
   }

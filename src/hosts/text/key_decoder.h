@@ -8,7 +8,10 @@
 // aside, so that they never reach the program.
 //
 // Time is passed in: a lone Esc is only known to be one when nothing has
-// followed it for kEscapeWaitMs.
+// followed it for kEscapeWaitMs. A sequence or a character that has begun
+// is given kReplyWaitMs to complete; one that never does is dropped, and
+// one longer than any terminal sends is skipped to its end: no byte of an
+// escape sequence is ever taken for a key.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +33,12 @@ struct TermInput {
 class KeyDecoder {
  public:
   static constexpr int64_t kEscapeWaitMs = 25;
-  // While answers to queries are awaited, an unfinished string sequence
-  // (DCS, APC, OSC) is given this long to complete.
+  // An unfinished sequence past its introducer, a started UTF-8 character,
+  // and, while answers to queries are awaited, any string sequence (DCS,
+  // APC, OSC) are given this long to complete.
   static constexpr int64_t kReplyWaitMs = 500;
+  // The longest sequence kept whole; a longer one is skipped to its end.
+  static constexpr size_t kMaxSequence = 4096;
 
   // Bytes that arrived at `now_ms`.
   void Feed(std::string_view bytes, int64_t now_ms);
@@ -52,6 +58,12 @@ class KeyDecoder {
 
  private:
   void Drain(bool flush);
+  // Whether the unfinished sequence at the start of pending_ may have been
+  // completed by the bytes from scanned_ on.
+  bool MayComplete() const;
+  // Drops the bytes of a sequence that outgrew kMaxSequence, up to its
+  // end; returns what follows the end.
+  std::string_view Skip(std::string_view bytes);
   // Decodes one item at the start of pending_; returns the bytes used, or 0
   // when the bytes so far are an unfinished sequence.
   size_t DecodeOne(std::string_view s, bool flush);
@@ -67,6 +79,15 @@ class KeyDecoder {
 
   std::string pending_;
   int64_t pending_since_ms_ = -1;
+  // How much of pending_ is known not to complete its sequence, so that a
+  // sequence arriving a byte at a time is scanned once, not once a byte.
+  size_t scanned_ = 0;
+  // A sequence being skipped: its kind, and whether its last byte so far
+  // was an Esc (the first half of a string terminator).
+  enum class Skipping { kNone, kParameters, kString };
+  Skipping skipping_ = Skipping::kNone;
+  bool skip_after_esc_ = false;
+  int64_t skip_since_ms_ = -1;
   bool in_paste_ = false;
   bool paste_after_cr_ = false;
   bool expecting_replies_ = false;
