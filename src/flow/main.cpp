@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,11 @@ int Trouble(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace zyr;
+  // A write past a file-size limit or to a closed pipe fails with an error
+  // (EFBIG: "Disk full") that the program reports, instead of killing it
+  // with a partial file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 #ifdef ZYR_WITH_DOOR
   if (IsDoorCommandLine(std::vector<std::string>(argv + 1, argv + argc))) {
     return RunDoorMain(std::vector<std::string>(argv + 1, argv + argc));

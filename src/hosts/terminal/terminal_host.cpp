@@ -40,6 +40,7 @@ class TtyChannel : public TextChannel {
       char buffer[4096];
       const ssize_t n = ::read(session_.input_fd(), buffer, sizeof(buffer));
       if (n > 0) {
+        session_.NoteInput(std::string_view(buffer, static_cast<size_t>(n)));
         into.append(buffer, static_cast<size_t>(n));
         result = ChannelRead::kData;
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -74,6 +75,10 @@ class TtyChannel : public TextChannel {
   }
 
   void SetRestore(const std::string& bytes) override { session_.SetExtraRestore(bytes); }
+  bool Suspend() override {
+    session_.Suspend();
+    return true;
+  }
   void Close() override { session_.Close(); }
 
  private:

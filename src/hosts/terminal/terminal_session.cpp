@@ -1,16 +1,32 @@
 #include "hosts/terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace zyr {
 namespace {
+
+// How long the way out reads input that is still arriving: until nothing
+// has come for kQuietMs (inside a paste, until its end as well), and never
+// longer than kDiscardLimitMs.
+constexpr int64_t kQuietMs = 100;
+constexpr int64_t kDiscardLimitMs = 2000;
+// How long the way out waits for the terminal to take the bytes that give
+// it back; a terminal that takes nothing for that long gets its modes back
+// all the same.
+constexpr int64_t kRestoreWriteMs = 500;
 
 // State shared with the signal handlers: plain data only, written before
 // the handlers are installed or as sig_atomic_t.
@@ -18,34 +34,55 @@ struct Shared {
   int input_fd = STDIN_FILENO;
   int output_fd = STDOUT_FILENO;
   termios saved{};
+  int output_flags = -1;  // as the terminal's output was before Enter
   char restore[512] = {};
   size_t restore_length = 0;
   int wake[2] = {-1, -1};
+  bool cursor_shape = false;  // the terminal takes DECSCUSR
 };
 Shared g_shared;
 volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
 volatile sig_atomic_t g_termination = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_in_paste = 0;  // the input read so far ends inside a paste
 
-constexpr const char* kEnter =
+constexpr std::string_view kEnter =
     "\x1b[?1049h"  // alternate screen
     "\x1b[?2004h"  // bracketed paste
     "\x1b[?7l"     // no autowrap: the last column never scrolls
     "\x1b[?25l";   // cursor hidden until the first frame places it
-constexpr const char* kLeave =
+constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline
+constexpr std::string_view kLeave =
     "\x1b[?2026l"  // a frame cut short ends
     "\x1b[0m"
     "\x1b[?2004l"
     "\x1b[?7h"
     "\x1b[?25h"
     "\x1b[?1049l";
+constexpr std::string_view kDefaultCursor = "\x1b[0 q";  // the terminal's own shape
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kAllSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH, SIGCONT,
-                               SIGTSTP, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,   SIGILL};
-struct sigaction g_previous[sizeof(kAllSignals) / sizeof(kAllSignals[0])];
+// Signals that report a fault of the process itself: the terminal is
+// restored, then the default action ends the process as it would have.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// Every other signal whose default action ends the process; the real-time
+// signals are added at run time.
+constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM,   SIGXCPU, SIGIO,   SIGVTALRM,
+                                       SIGPROF, SIGSTKFLT, SIGPWR};
+constexpr int kOtherSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+
+int g_installed[NSIG];
+size_t g_installed_count = 0;
+struct sigaction g_previous[NSIG];
+
+int64_t MonotonicMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
 
 void Wake() {
   if (g_shared.wake[1] >= 0) {
@@ -54,21 +91,105 @@ void Wake() {
   }
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
-void RestoreFromHandler() {
-  if (!g_active) return;
-  g_active = 0;
+void EmptyWakePipe() {
+  char buffer[64];
+  while (g_shared.wake[0] >= 0 && ::read(g_shared.wake[0], buffer, sizeof(buffer)) > 0) {
+  }
+}
+
+// Writes all of `bytes` to the terminal, waiting in poll() while it has no
+// room. Gives up at `deadline_ms` (unless it is negative), when the
+// terminal is gone, and, with `stop_on_signal`, once a signal has asked
+// the run to end. Async-signal-safe.
+bool WriteAll(const char* bytes, size_t length, int64_t deadline_ms, bool stop_on_signal) {
   size_t done = 0;
-  while (done < g_shared.restore_length) {
-    const ssize_t n =
-        ::write(g_shared.output_fd, g_shared.restore + done, g_shared.restore_length - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
+  while (done < length) {
+    if (stop_on_signal && g_termination != 0) return false;
+    const ssize_t n = ::write(g_shared.output_fd, bytes + done, length - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    int timeout = 1000;
+    if (deadline_ms >= 0) {
+      const int64_t left = deadline_ms - MonotonicMs();
+      if (left <= 0) return false;
+      timeout = static_cast<int>(std::min<int64_t>(left, 1000));
+    }
+    pollfd fds[2] = {{g_shared.output_fd, POLLOUT, 0}, {g_shared.wake[0], POLLIN, 0}};
+    const nfds_t count = stop_on_signal && g_shared.wake[0] >= 0 ? 2 : 1;
+    if (::poll(fds, count, timeout) < 0 && errno != EINTR) return false;
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    // The host reads the handlers' flags; the pipe only had to wake us.
+    if (count == 2 && (fds[1].revents & POLLIN)) EmptyWakePipe();
+  }
+  return true;
+}
+
+// Follows a marker through bytes that arrive in pieces.
+struct MarkerMatch {
+  explicit MarkerMatch(std::string_view m) : marker(m) {}
+  std::string_view marker;
+  size_t matched = 0;
+  bool Step(char c) {
+    if (c == marker[matched]) {
+      if (++matched == marker.size()) {
+        matched = 0;
+        return true;
+      }
+    } else {
+      matched = c == marker[0] ? 1 : 0;
+    }
+    return false;
+  }
+};
+
+// Reads and drops the input that is still arriving: to the end of a paste
+// under way, then until the line has been quiet for kQuietMs, for at most
+// kDiscardLimitMs. Async-signal-safe.
+void DiscardInput(bool in_paste) {
+  const int64_t start = MonotonicMs();
+  int64_t last = start;
+  MarkerMatch paste_start(kPasteStart), paste_end(kPasteEnd);
+  char buffer[4096];
+  for (;;) {
+    const int64_t now = MonotonicMs();
+    const int64_t limit_left = start + kDiscardLimitMs - now;
+    const int64_t quiet_left = last + kQuietMs - now;
+    if (limit_left <= 0 || (!in_paste && quiet_left <= 0)) break;
+    const int64_t wait = in_paste ? limit_left : std::min(limit_left, quiet_left);
+    pollfd fd{g_shared.input_fd, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(wait));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      if (ready == 0 && in_paste) continue;  // the limit is checked above
       break;
     }
-    done += static_cast<size_t>(n);
+    if (!(fd.revents & POLLIN)) break;  // the terminal is gone
+    const ssize_t n = ::read(g_shared.input_fd, buffer, sizeof(buffer));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (paste_start.Step(buffer[i])) in_paste = true;
+      if (paste_end.Step(buffer[i])) in_paste = false;
+    }
+    last = MonotonicMs();
   }
-  ::tcsetattr(g_shared.input_fd, TCSAFLUSH, &g_shared.saved);
+  ::tcflush(g_shared.input_fd, TCIFLUSH);
+}
+
+// Gives the terminal back. Async-signal-safe: poll(), read(), write(),
+// fcntl(), tcflush() and tcsetattr() only.
+void Restore() {
+  if (!g_active) return;
+  g_active = 0;
+  DiscardInput(g_in_paste != 0);
+  WriteAll(g_shared.restore, g_shared.restore_length, MonotonicMs() + kRestoreWriteMs, false);
+  if (g_shared.output_flags >= 0) ::fcntl(g_shared.output_fd, F_SETFL, g_shared.output_flags);
+  // Not TCSAFLUSH: on a stalled terminal that would wait for its output.
+  ::tcsetattr(g_shared.input_fd, TCSANOW, &g_shared.saved);
 }
 
 void OnTermination(int sig) {
@@ -94,7 +215,7 @@ void OnContinue(int) {
 
 void OnSuspend(int) {
   const int saved_errno = errno;
-  RestoreFromHandler();
+  Restore();
   // Stop for real, with the default action; on SIGCONT this returns.
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -113,25 +234,30 @@ void OnSuspend(int) {
 }
 
 void OnCrash(int sig) {
-  RestoreFromHandler();
+  Restore();
   // SA_RESETHAND put the default action back; SA_NODEFER lets it act now.
   ::raise(sig);
 }
 
-void Install(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
+void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  ::sigaction(sig, nullptr, previous);
-  // A signal that was ignored when we started (nohup, a background job)
-  // stays ignored.
-  if (previous->sa_handler == SIG_IGN && sig != SIGWINCH && sig != SIGCONT) {
-    for (const int t : kTerminationSignals) {
-      if (t == sig) return;
-    }
-  }
-  ::sigaction(sig, &action, nullptr);
+  struct sigaction& previous = g_previous[g_installed_count];
+  ::sigaction(sig, nullptr, &previous);
+  // A signal that ends the run and was ignored when we started (nohup, a
+  // background job) stays ignored.
+  if (previous.sa_handler == SIG_IGN && handler == OnTermination) return;
+  if (::sigaction(sig, &action, nullptr) == 0) g_installed[g_installed_count++] = sig;
+}
+
+// Terminals known to lack DECSCUSR, which might show it as text.
+bool TakesCursorShape() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  const std::string_view t(term);
+  return !(t == "linux" || t.rfind("vt", 0) == 0 || t == "cons25" || t == "ansi");
 }
 
 bool g_session_open = false;
@@ -157,21 +283,20 @@ bool TerminalSession::Open(std::string& error) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
+  g_shared.cursor_shape = TakesCursorShape();
   SetExtraRestore("");
   g_termination = 0;
   g_resized = 0;
   g_continued = 0;
-  for (size_t i = 0; i < std::size(kAllSignals); ++i) {
-    const int sig = kAllSignals[i];
-    bool crash = false;
-    for (const int c : kCrashSignals) crash |= c == sig;
-    void (*handler)(int) = crash             ? OnCrash
-                           : sig == SIGWINCH ? OnResize
-                           : sig == SIGCONT  ? OnContinue
-                           : sig == SIGTSTP  ? OnSuspend
-                                             : OnTermination;
-    const int flags = crash ? SA_RESETHAND | SA_NODEFER : SA_RESTART;
-    Install(sig, handler, flags, &g_previous[i]);
+  g_in_paste = 0;
+  g_installed_count = 0;
+  for (const int sig : kCrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+  // Without SA_RESTART: a write or a wait that a signal interrupts returns,
+  // so that the run can end.
+  for (const int sig : kTerminationSignals) Install(sig, OnTermination, 0);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnTermination, 0);
+  for (const int sig : kOtherSignals) {
+    Install(sig, sig == SIGWINCH ? OnResize : sig == SIGCONT ? OnContinue : OnSuspend, SA_RESTART);
   }
   g_session_open = open_ = true;
   return true;
@@ -182,7 +307,9 @@ void TerminalSession::SetExtraRestore(const std::string& bytes) {
   // when g_active is set, and Enter sets that after this.
   const sig_atomic_t was = g_active;
   g_active = 0;
-  const std::string all = bytes + kLeave;
+  std::string all = bytes;
+  all += kLeave;
+  if (g_shared.cursor_shape) all += kDefaultCursor;
   const size_t n = std::min(all.size(), sizeof(g_shared.restore));
   std::memcpy(g_shared.restore, all.data(), n);
   g_shared.restore_length = n;
@@ -196,8 +323,14 @@ void TerminalSession::Enter() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(g_shared.input_fd, TCSAFLUSH, &raw);
+  g_shared.output_flags = ::fcntl(g_shared.output_fd, F_GETFL);
+  if (g_shared.output_flags >= 0) {
+    ::fcntl(g_shared.output_fd, F_SETFL, g_shared.output_flags | O_NONBLOCK);
+  }
   g_active = 1;
-  Write(kEnter);
+  std::string enter(kEnter);
+  if (g_shared.cursor_shape) enter += kUnderlineCursor;
+  Write(enter);
 }
 
 void TerminalSession::Leave() {
@@ -206,21 +339,35 @@ void TerminalSession::Leave() {
   sigset_t all, old;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &old);
-  RestoreFromHandler();
+  Restore();
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void TerminalSession::Close() {
   if (!open_) return;
   Leave();
-  for (size_t i = 0; i < std::size(kAllSignals); ++i) {
-    ::sigaction(kAllSignals[i], &g_previous[i], nullptr);
+  for (size_t i = 0; i < g_installed_count; ++i) {
+    ::sigaction(g_installed[i], &g_previous[i], nullptr);
   }
+  g_installed_count = 0;
   for (int& fd : g_shared.wake) {
     ::close(fd);
     fd = -1;
   }
   open_ = g_session_open = false;
+}
+
+void TerminalSession::Suspend() {
+  if (open_) ::raise(SIGTSTP);
+}
+
+void TerminalSession::NoteInput(std::string_view bytes) {
+  // The markers may be cut between reads: the matches carry on.
+  static MarkerMatch paste_start(kPasteStart), paste_end(kPasteEnd);
+  for (const char c : bytes) {
+    if (paste_start.Step(c)) g_in_paste = 1;
+    if (paste_end.Step(c)) g_in_paste = 0;
+  }
 }
 
 int TerminalSession::input_fd() const { return g_shared.input_fd; }
@@ -235,14 +382,7 @@ TerminalSize TerminalSession::Size() const {
 }
 
 bool TerminalSession::Write(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(g_shared.output_fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAll(bytes.data(), bytes.size(), -1, true);
 }
 
 int TerminalSession::TakeTerminationSignal() { return g_termination; }
@@ -259,11 +399,7 @@ bool TerminalSession::TakeContinue() {
   return r;
 }
 
-void TerminalSession::DrainWake() {
-  char buffer[64];
-  while (::read(g_shared.wake[0], buffer, sizeof(buffer)) > 0) {
-  }
-}
+void TerminalSession::DrainWake() { EmptyWakePipe(); }
 
 void TerminalSession::Wake() { zyr::Wake(); }
 

@@ -4,10 +4,19 @@
 //
 // Signal handlers only record what happened and write a byte to a pipe
 // (the host's poll() wakes on it); a crash or a suspend restores the
-// terminal from the handler itself, with write() and tcsetattr() alone.
+// terminal from the handler itself, with async-signal-safe calls alone.
+//
+// Every signal whose default action would end the process is caught:
+// those that report a fault of the process (SIGSEGV, SIGABRT, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS) restore the terminal and then take
+// their default action; all others end the run through the host, with
+// 128 plus the signal's number. While the session is open the terminal's
+// output is non-blocking, so that a write waits in poll() for room, and a
+// terminal that stalls never keeps a signal from being acted on.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zyr {
 
@@ -27,22 +36,33 @@ class TerminalSession {
   // exists at a time.
   bool Open(std::string& error);
   // Raw mode, alternate screen, bracketed paste, no autowrap, hidden
-  // cursor; again after a suspend.
+  // cursor, the PC's blinking underline as its shape; again after a
+  // suspend.
   void Enter();
-  // Everything back as it was; harmless when already done.
+  // Everything back as it was; harmless when already done. Input still
+  // arriving is read and dropped first (to the end of a paste under way,
+  // then until the line is quiet, within a bounded time), so that none of
+  // it reaches the shell.
   void Leave();
   // Leave, and the signal handlers of before restored.
   void Close();
+  // Stops the process as Ctrl+Z does in a shell, the terminal given back
+  // meanwhile; returns once it is continued (TakeContinue tells).
+  void Suspend();
 
   // What Leave writes besides the standard modes (the kitty image's
   // removal), fixed before the first Enter.
   void SetExtraRestore(const std::string& bytes);
 
+  // Bytes read from input_fd(): they tell whether a paste is under way.
+  void NoteInput(std::string_view bytes);
+
   int input_fd() const;
   int wake_fd() const;  // readable when a signal came
   TerminalSize Size() const;
 
-  // Writes everything; false when the terminal is gone.
+  // Writes everything, waiting for room as long as it takes; false when the
+  // terminal is gone or a signal came that ends the run.
   bool Write(const std::string& bytes);
 
   // What the signal handlers recorded, each taken once.

@@ -51,6 +51,10 @@ class TextChannel {
   virtual void SetRestore(const std::string& bytes) = 0;
   // Gives the terminal back as it was; harmless when done already.
   virtual void Close() = 0;
+  // Ctrl+Z: stops the program as a shell's job, where the channel is a
+  // local terminal, and returns once it goes on (TakeEvents then reports
+  // it resumed); false, and the key is a key, anywhere else.
+  virtual bool Suspend() { return false; }
 };
 
 }  // namespace zyr

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <vector>
 
 #include "hosts/common/blink.h"
 #include "hosts/common/frame_pacer.h"
+#include "hosts/text/final_screen.h"
 #include "hosts/text/key_decoder.h"
 #include "machine/exit_status.h"
 #include "machine/failure.h"
@@ -193,6 +195,9 @@ void TextHost::HandOver(Machine* machine) {
       if (device_attributes) back_pressure_.Answered(NowUs());
       continue;
     }
+    // Ctrl+Z suspends where the terminal is local, as in the shell's other
+    // full-screen programs.
+    if (in.text == "\x1a" && channel_->Suspend()) continue;
     early_keys_.push_back(std::move(in.text));
   }
   if (machine == nullptr) return;
@@ -227,6 +232,7 @@ void TextHost::Send(std::string& out, std::string_view after) {
   bell_ = false;
   if (!channel_->Write(out)) {
     out.clear();
+    CheckEvents();  // a signal that ends the run cut the write short
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
   }
   out.clear();
@@ -395,11 +401,20 @@ void TextHost::EndFrame(Machine& machine) {
 
 void TextHost::Bell(Machine&) { bell_ = true; }
 
-void TextHost::Shutdown(Machine&) {
+void TextHost::Shutdown(Machine& machine) {
   if (shut_down_) return;
   shut_down_ = true;
   if (bell_) channel_->Write("\a");  // the last one still rings
   channel_->Close();
+  // After a run that ended as the program ends (no error, no interrupt),
+  // its last text screen stays on the normal screen, as it stayed on the
+  // PC's, with the shell's prompt below it. Without an alternate screen it
+  // is still there.
+  if (profile_.xterm() && std::current_exception() == nullptr &&
+      machine.mode() == ScreenMode::kText && size_.columns >= kScreenColumns) {
+    TextScreenToGrid(machine.screen(), colors_, true, grid_);
+    channel_->Write(FinalScreenLines(grid_, colors_));
+  }
 }
 
 }  // namespace
