@@ -1,9 +1,11 @@
 // The program in a real terminal (a private tmux server): what a person
 // sees, and every way out leaving the terminal as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
 #include <fstream>
 #include <sstream>
@@ -68,6 +70,7 @@ struct Launch {
   int columns = 80;
   int rows = 25;
   std::string before;
+  std::string after;
   std::string redirect = "2> err.txt";
   std::string runner;
   std::string binary = ZYRAPP_BINARY;
@@ -83,6 +86,12 @@ struct Launch {
   }
   Launch& Before(const std::string& lines) {
     before = lines;
+    return *this;
+  }
+  // Shell lines run once the program has ended and the terminal's modes
+  // are recorded.
+  Launch& After(const std::string& lines) {
+    after = lines;
     return *this;
   }
   Launch& Redirect(const std::string& r) {
@@ -126,8 +135,8 @@ class TerminalRun {
                            "done\n"
                            "echo $s > status.txt\n"
                            "stty -g > after.stty\n"
-                           "stty -a > after-a.stty\n"
-                           "exec sleep 600\n");
+                           "stty -a > after-a.stty\n" +
+                           launch.after + "exec sleep 600\n");
     tmux_ = std::make_unique<TmuxServer>("bash run.sh", dir_.path(), launch.columns, launch.rows);
     EXPECT_TRUE(WaitUntil([&] { return !ReadFile(dir_.path() / "app.pid").empty(); }));
     pid_ = std::stoi(ReadFile(dir_.path() / "app.pid"));
@@ -351,6 +360,14 @@ TEST(Terminal, AWholeRunAsAPersonMakesIt) {
   run.tmux().Keys("y");
   EXPECT_EQ(run.Status(), 0);
   run.ExpectSane("a finished run");
+  // The closing screen stays on the normal screen, in its colours.
+  s = run.Screen();
+  row = 1;
+  while (row <= 25 && s.Text(row).find("The  file") == std::string::npos) ++row;
+  ASSERT_LE(row, 25) << s.AllText();
+  const int file = static_cast<int>(s.Text(row).find("file")) + 1;
+  ExpectCells(s, {{row, file, "f", kLightGrey}, {row, file + 1, "i", kDarkGrey}},
+              "the closing line left on the normal screen");
 
   const std::vector<std::string> lines = Lines(ReadFile(run.dir() / kApp));
   ASSERT_EQ(lines.size(), 82u);
@@ -399,7 +416,15 @@ struct WayOut {
   int signal;        // sent to the program, or 0
   int status;
   Files files;
+  // What the program leaves on the normal screen: a text of its last
+  // screen, or nothing at all.
+  const char* left;
 };
+
+// Texts of the program's screens, none of which may stay after an
+// interrupt or a signal.
+constexpr const char* kScreenTexts[] = {"Z y r a t h o n", ".Quit.", "Handle:", kPauseLabel,
+                                        "has been created"};
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
 
@@ -437,34 +462,72 @@ TEST_P(TerminalWayOut, RestoresTheTerminal) {
   if (w.status != 0) {
     EXPECT_EQ(run.Err().find("error"), std::string::npos) << "no error report: " << run.Err();
   }
+  const std::string normal = run.Screen().AllText();
+  if (w.left) {
+    EXPECT_NE(normal.find(w.left), std::string::npos) << w.name << ":\n" << normal;
+  } else {
+    for (const char* text : kScreenTexts) {
+      EXPECT_EQ(normal.find(text), std::string::npos) << w.name << ": " << text << "\n" << normal;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminal, TerminalWayOut,
     ::testing::Values(
-        WayOut{"TheEndOfTheRun", Stage::kPause, "y", 0, 0, Files::kApplication},
-        WayOut{"EscAtTheMenu", Stage::kMenu, "Escape", 0, 0, Files::kNothing},
-        WayOut{"EnterOnQuit", Stage::kMenu, "Up Enter", 0, 0, Files::kNothing},
-        WayOut{"CtrlCInTheIntro", Stage::kIntro, "C-c", 0, 130, Files::kNothing},
-        WayOut{"CtrlCAtTheMenu", Stage::kMenu, "C-c", 0, 130, Files::kNothing},
-        WayOut{"CtrlCInTheQuestionnaire", Stage::kQuestionnaire, "C-c", 0, 130, Files::kNothing},
-        WayOut{"SigintInTheIntro", Stage::kIntro, nullptr, SIGINT, 130, Files::kNothing},
+        WayOut{"TheEndOfTheRun", Stage::kPause, "y", 0, 0, Files::kApplication,
+               "The  file zyr1996.app has been created in the current dir!!!"},
+        WayOut{"EscAtTheMenu", Stage::kMenu, "Escape", 0, 0, Files::kNothing, "Z y r a t h o n"},
+        WayOut{"EnterOnQuit", Stage::kMenu, "Up Enter", 0, 0, Files::kNothing, ".Quit."},
+        WayOut{"CtrlCInTheIntro", Stage::kIntro, "C-c", 0, 130, Files::kNothing, nullptr},
+        WayOut{"CtrlCAtTheMenu", Stage::kMenu, "C-c", 0, 130, Files::kNothing, nullptr},
+        WayOut{"CtrlCInTheQuestionnaire", Stage::kQuestionnaire, "C-c", 0, 130, Files::kNothing,
+               nullptr},
+        WayOut{"SigintInTheIntro", Stage::kIntro, nullptr, SIGINT, 130, Files::kNothing, nullptr},
         WayOut{"SigintInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGINT, 130,
-               Files::kNothing},
-        WayOut{"SigtermInTheIntro", Stage::kIntro, nullptr, SIGTERM, 143, Files::kNothing},
-        WayOut{"SigtermAtTheMenu", Stage::kMenu, nullptr, SIGTERM, 143, Files::kNothing},
+               Files::kNothing, nullptr},
+        WayOut{"SigtermInTheIntro", Stage::kIntro, nullptr, SIGTERM, 143, Files::kNothing, nullptr},
+        WayOut{"SigtermAtTheMenu", Stage::kMenu, nullptr, SIGTERM, 143, Files::kNothing, nullptr},
         WayOut{"SighupInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGHUP, 129,
-               Files::kNothing},
-        WayOut{"SigquitAtTheMenu", Stage::kMenu, nullptr, SIGQUIT, 131, Files::kNothing},
+               Files::kNothing, nullptr},
+        WayOut{"SigquitAtTheMenu", Stage::kMenu, nullptr, SIGQUIT, 131, Files::kNothing, nullptr},
+        // Every other signal whose default would end the process ends the
+        // run as SIGTERM does, with 128 and its number.
+        WayOut{"Sigusr1AtTheMenu", Stage::kMenu, nullptr, SIGUSR1, 128 + SIGUSR1, Files::kNothing,
+               nullptr},
+        WayOut{"Sigusr2InTheIntro", Stage::kIntro, nullptr, SIGUSR2, 128 + SIGUSR2, Files::kNothing,
+               nullptr},
+        WayOut{"SigalrmInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGALRM, 128 + SIGALRM,
+               Files::kNothing, nullptr},
+        WayOut{"SigxcpuAtTheMenu", Stage::kMenu, nullptr, SIGXCPU, 128 + SIGXCPU, Files::kNothing,
+               nullptr},
+        WayOut{"SigvtalrmAtTheMenu", Stage::kMenu, nullptr, SIGVTALRM, 128 + SIGVTALRM,
+               Files::kNothing, nullptr},
+        WayOut{"SigprofInTheIntro", Stage::kIntro, nullptr, SIGPROF, 128 + SIGPROF, Files::kNothing,
+               nullptr},
+        WayOut{"SigpwrAtTheMenu", Stage::kMenu, nullptr, SIGPWR, 128 + SIGPWR, Files::kNothing,
+               nullptr},
+        WayOut{"SigstkfltAtTheMenu", Stage::kMenu, nullptr, SIGSTKFLT, 128 + SIGSTKFLT,
+               Files::kNothing, nullptr},
+        WayOut{"SigioAtThePause", Stage::kPause, nullptr, SIGIO, 128 + SIGIO, Files::kApplication,
+               nullptr},
+        WayOut{"SigrtminAtTheMenu", Stage::kMenu, nullptr, SIGRTMIN, 128 + SIGRTMIN,
+               Files::kNothing, nullptr},
+        WayOut{"SigrtmaxInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGRTMAX,
+               128 + SIGRTMAX, Files::kNothing, nullptr},
         // A crash restores the terminal, then ends as the signal would.
-        WayOut{"SigsegvAtTheMenu", Stage::kMenu, nullptr, SIGSEGV, 128 + SIGSEGV,
-               Files::kUnchecked},
+        WayOut{"SigsegvAtTheMenu", Stage::kMenu, nullptr, SIGSEGV, 128 + SIGSEGV, Files::kUnchecked,
+               nullptr},
         WayOut{"SigabrtInTheIntro", Stage::kIntro, nullptr, SIGABRT, 128 + SIGABRT,
-               Files::kUnchecked},
+               Files::kUnchecked, nullptr},
         WayOut{"SigbusInTheQuestionnaire", Stage::kQuestionnaire, nullptr, SIGBUS, 128 + SIGBUS,
-               Files::kUnchecked},
-        WayOut{"SigfpeAtThePause", Stage::kPause, nullptr, SIGFPE, 128 + SIGFPE,
-               Files::kUnchecked}),
+               Files::kUnchecked, nullptr},
+        WayOut{"SigfpeAtThePause", Stage::kPause, nullptr, SIGFPE, 128 + SIGFPE, Files::kUnchecked,
+               nullptr},
+        WayOut{"SigtrapAtTheMenu", Stage::kMenu, nullptr, SIGTRAP, 128 + SIGTRAP, Files::kUnchecked,
+               nullptr},
+        WayOut{"SigsysInTheIntro", Stage::kIntro, nullptr, SIGSYS, 128 + SIGSYS, Files::kUnchecked,
+               nullptr}),
     [](const ::testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
 
 // A folder the program may not use: the error report, on the normal screen
@@ -479,6 +542,10 @@ TEST(Terminal, AFailureShowsTheErrorReportOnTheNormalScreen) {
       {"a link named like the logo file",
        Launch().Before("ln -s elsewhere 'tmp.$$$'\n").Redirect(""),
        "Path/File access error in module ZIRODU   at address "},
+      // The logo file is larger than the limit: the write fails, and the
+      // report says so instead of the process being killed.
+      {"a file-size limit", Launch().Before("ulimit -f 1\n").Redirect(""),
+       "Disk full in module ZIRODU   at address "},
       // Root may write anywhere: the program runs as nobody.
       {"a read-only folder",
        Launch()
@@ -499,33 +566,76 @@ TEST(Terminal, AFailureShowsTheErrorReportOnTheNormalScreen) {
 }
 
 TEST(Terminal, SuspendLeavesAndContinueRepaints) {
+  // Ctrl+Z in the program's raw mode is a key, and suspends all the same.
+  for (const char* how : {"SIGTSTP", "Ctrl+Z"}) {
+    TerminalRun run;
+    ASSERT_TRUE(run.LeaveIntro()) << how;
+    run.tmux().Keys("Down");
+    ASSERT_TRUE(WaitUntil([&] { return run.Screen().at(10, 4).fg == "38;5;231"; })) << how;
+    if (std::string(how) == "SIGTSTP") {
+      ::kill(run.pid(), SIGTSTP);
+    } else {
+      run.tmux().Keys("C-z");
+    }
+    // Stopped, with the shell's terminal back as it was.
+    const auto stopped = run.dir() / "stopped.stty";
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(stopped).empty(); })) << how;
+    const std::string modes = ReadFile(stopped);
+    EXPECT_TRUE(HasMode(modes, "icanon")) << how << ": " << modes;
+    EXPECT_TRUE(HasMode(modes, "echo")) << how << ": " << modes;
+    EXPECT_EQ(run.tmux().Format("alternate_on"), "0") << how;
+    EXPECT_EQ(run.tmux().Format("cursor_flag"), "1") << how;
+
+    testing::WriteFile(run.dir() / "resume", "");  // the shell's fg
+    EXPECT_TRUE(run.InAlternateScreen()) << how;
+    ASSERT_TRUE(run.AtMenu()) << how << ": everything drawn again\n" << run.Screen().AllText();
+    const CapturedScreen s = run.Screen();
+    EXPECT_EQ(s.at(10, 4).fg, "38;5;231") << how << ": with the highlight where it was";
+    EXPECT_EQ(s.at(10, 5).fg, "38;5;83") << how;
+    const std::string tty = run.tmux().Format("pane_tty");
+    EXPECT_TRUE(HasMode(testing::Shell("stty -a < " + tty), "-icanon")) << how;
+    run.tmux().Keys("Down");  // the menu still takes keys
+    EXPECT_TRUE(WaitUntil([&] { return run.Screen().at(12, 5).fg == "38;5;83"; })) << how;
+    run.tmux().Keys("Escape");
+    EXPECT_EQ(run.Status(), 0) << how;
+    run.ExpectSane(std::string("after a suspend by ") + how);
+  }
+}
+
+// A large paste that runs past the end of the program: its answers fill
+// the questionnaire, a key in it ends the pause, and the shell commands
+// after that key are read and dropped, not run by the shell.
+TEST(Terminal, APasteThatOutlastsTheRunNeverReachesTheShell) {
+  TerminalRun run(
+      Launch().After("timeout --foreground -s KILL 2 bash --norc -i; echo > shell-done\n"));
+  ASSERT_TRUE(run.AtFirstQuestion()) << run.Screen().AllText();
+  std::string paste;
+  for (int i = 0; i < 52; ++i) paste += "x\n";
+  paste += "y";
+  while (paste.size() < 200'000) paste += "\necho spilled >> spilled.txt";
+  paste += "\n";
+  testing::WriteFile(run.dir() / "paste.txt", paste);
+  run.tmux().Run("load-buffer -b spill " + testing::Quote((run.dir() / "paste.txt").string()));
+  run.tmux().Run("paste-buffer -p -d -b spill -t main");
+  EXPECT_EQ(run.Status(10), 0) << run.Screen().AllText();
+  run.ExpectSane("after a paste");
+  EXPECT_TRUE(run.Exists(kApp));
+  EXPECT_TRUE(WaitUntil([&] { return run.Exists("shell-done"); }, 10));
+  EXPECT_FALSE(run.Exists("spilled.txt")) << "the shell ran what was pasted";
+}
+
+// SIGPIPE and SIGXFSZ would end the process in the middle of a write; they
+// are ignored, so that the write fails and the program reports it.
+TEST(Terminal, SigpipeAndSigxfszAreIgnored) {
   TerminalRun run;
   ASSERT_TRUE(run.LeaveIntro());
+  ::kill(run.pid(), SIGPIPE);
+  ::kill(run.pid(), SIGXFSZ);
   run.tmux().Keys("Down");
-  ASSERT_TRUE(WaitUntil([&] { return run.Screen().at(10, 4).fg == "38;5;231"; }));
-  ::kill(run.pid(), SIGTSTP);
-  // Stopped, with the shell's terminal back as it was.
-  const auto stopped = run.dir() / "stopped.stty";
-  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(stopped).empty(); }));
-  const std::string modes = ReadFile(stopped);
-  EXPECT_TRUE(HasMode(modes, "icanon")) << modes;
-  EXPECT_TRUE(HasMode(modes, "echo")) << modes;
-  EXPECT_EQ(run.tmux().Format("alternate_on"), "0");
-  EXPECT_EQ(run.tmux().Format("cursor_flag"), "1");
-
-  testing::WriteFile(run.dir() / "resume", "");  // the shell's fg
-  EXPECT_TRUE(run.InAlternateScreen());
-  ASSERT_TRUE(run.AtMenu()) << "everything drawn again\n" << run.Screen().AllText();
-  const CapturedScreen s = run.Screen();
-  EXPECT_EQ(s.at(10, 4).fg, "38;5;231") << "with the highlight where it was";
-  EXPECT_EQ(s.at(10, 5).fg, "38;5;83");
-  const std::string tty = run.tmux().Format("pane_tty");
-  EXPECT_TRUE(HasMode(testing::Shell("stty -a < " + tty), "-icanon"));
-  run.tmux().Keys("Down");  // the menu still takes keys
-  EXPECT_TRUE(WaitUntil([&] { return run.Screen().at(12, 5).fg == "38;5;83"; }));
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen().at(10, 5).fg == "38;5;83"; })) << "still running";
   run.tmux().Keys("Escape");
   EXPECT_EQ(run.Status(), 0);
-  run.ExpectSane("after a suspend");
+  run.ExpectSane("after SIGPIPE and SIGXFSZ");
 }
 
 TEST(Terminal, SmallTerminalShowsANoticeWhileTheRunGoesOn) {
@@ -580,12 +690,16 @@ TEST(Terminal, ClosedTerminalEndsWithTheErrorReport) {
 // queries or not: a terminal at the far end of a slow line answers late.
 class OwnTerminal {
  public:
-  explicit OwnTerminal(const std::vector<std::string>& args) {
+  // `nonblocking`: the terminal as another program may leave it, its
+  // writes failing with EAGAIN while it has no room.
+  explicit OwnTerminal(const std::vector<std::string>& args, bool nonblocking = false) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      if (nonblocking)
+        ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
       ::setenv("TERM", "xterm-256color", 1);
       std::vector<char*> argv{const_cast<char*>(ZYRAPP_BINARY)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -625,6 +739,28 @@ class OwnTerminal {
   }
   void Send(const std::string& bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  pid_t pid() const { return pid_; }
+  // Bytes the program has written that nobody has read yet, as far as the
+  // terminal's read buffer (4 KB) holds them.
+  int Unread() const {
+    int n = 0;
+    ::ioctl(master_, FIONREAD, &n);
+    return n;
+  }
+  // The exit status once the program ends within `seconds`, reading
+  // nothing meanwhile; -1 when it does not.
+  int WaitWithoutReading(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
   }
   // The exit status, or -1 when the program has not ended within 5 s.
   int Wait() {
@@ -716,6 +852,65 @@ TEST(Terminal, TheIntroKeepsItsFrameRate) {
   EXPECT_GE(Count(second, query), 12u);
   term.Send("\x03");
   EXPECT_EQ(term.Wait(), 130);
+}
+
+// A terminal that takes nothing more (its reader stalled), blocking or left
+// non-blocking by another program: the program waits for room without
+// using the CPU, and a signal that ends the run still ends it within a
+// second.
+TEST(Terminal, AStalledTerminalCostsNoCpuAndSignalsStillAct) {
+  struct Case {
+    const char* what;
+    bool nonblocking;
+    int signal;
+  };
+  for (const Case c :
+       {Case{"blocking, SIGTERM", false, SIGTERM}, Case{"non-blocking, SIGHUP", true, SIGHUP},
+        Case{"blocking, SIGINT", false, SIGINT}}) {
+    OwnTerminal term({"--fps=50", "--graphics=braille", "--colors=truecolor"}, c.nonblocking);
+    // Every frame answered as a terminal nearby answers, but nothing read:
+    // at 50 frames of some 3 KB a second, the terminal's buffers (some
+    // 70 KB) are full well within the 1.5 s.
+    for (int i = 0; i < 60; ++i) {
+      term.Send("\x1b[?62c\x1b[?62c\x1b[?62c");
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_EQ(term.Unread(), 4095) << c.what << ": as much as the terminal holds";
+    const long before = CpuTicks(term.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(CpuTicks(term.pid()) - before, 5) << c.what << ": waits, does not spin";
+    ::kill(term.pid(), c.signal);
+    EXPECT_EQ(term.WaitWithoutReading(1.0), 128 + c.signal) << c.what;
+  }
+}
+
+// The cursor is the PC's blinking underline while the program runs, and
+// the terminal's own shape again on every way out.
+TEST(Terminal, TheCursorIsTheBlinkingUnderlineUntilTheEnd) {
+  const std::string underline = "\x1b[3 q", own = "\x1b[0 q";
+  struct Case {
+    const char* what;
+    const char* key;
+    int signal;
+    int status;
+  };
+  for (const Case c :
+       {Case{"Esc at the menu", "\x1b", 0, 0}, Case{"SIGTERM", nullptr, SIGTERM, 143},
+        Case{"a crash", nullptr, SIGSEGV, 128 + SIGSEGV}}) {
+    OwnTerminal term({"--graphics=braille", "--colors=16"});
+    const std::string start = term.ReadUntil(
+        [&](const std::string& got) { return got.find(underline) != std::string::npos; }, 5);
+    EXPECT_NE(start.find(underline), std::string::npos) << c.what;
+    term.Send("x");
+    term.ReadUntil([](const std::string& got) { return got.find("Z y r") != std::string::npos; },
+                   5);
+    if (c.key) term.Send(c.key);
+    if (c.signal) ::kill(term.pid(), c.signal);
+    const std::string end = term.ReadUntil(
+        [&](const std::string& got) { return got.find(own) != std::string::npos; }, 5);
+    EXPECT_NE(end.find(own), std::string::npos) << c.what;
+    EXPECT_EQ(term.Wait(), c.status) << c.what;
+  }
 }
 
 }  // namespace
