@@ -1,8 +1,12 @@
 // Any byte stream from a terminal into the key decoder, split anywhere: the
 // keys are well-formed DOS key strings, and where the stream is cut into
-// reads makes no difference.
+// reads makes no difference. The same bytes as the body of each kind of
+// sequence that is no key (CSI, SS3, OSC, DCS, APC; as long as they are,
+// or repeated past the longest sequence kept) give no key at all, and as
+// a paste's text give exactly that text.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +30,30 @@ std::vector<zyr::TermInput> Decode(std::string_view bytes, const std::vector<siz
   return decoder.Take();
 }
 
+std::vector<std::string> Keys(const std::vector<zyr::TermInput>& inputs) {
+  std::vector<std::string> keys;
+  for (const zyr::TermInput& input : inputs) {
+    if (input.kind == zyr::TermInput::Kind::kKey) keys.push_back(input.text);
+  }
+  return keys;
+}
+
+struct Kind {
+  std::string_view start, end;
+  bool (*allowed)(char);
+};
+
+// Not "$": rxvt ends Shift with a "~" key in it, a key whatever follows.
+bool Parameter(char c) { return c >= 0x20 && c <= 0x3F && c != '$'; }
+bool StringByte(char c) { return c != '\x07' && c != '\x1b'; }
+bool Printable(char c) { return c >= 0x20 && c <= 0x7E; }
+
+constexpr Kind kKinds[] = {
+    {"\x1b[", "m", Parameter},       {"\x1bO", "z", Parameter},
+    {"\x1b]", "\x07", StringByte},   {"\x1bP", "\x1b\\", StringByte},
+    {"\x1b_", "\x1b\\", StringByte}, {"\x1b[200~", "\x1b[201~", Printable},
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,6 +73,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const zyr::TermInput& input : whole) {
     if (input.kind != zyr::TermInput::Kind::kKey) continue;
     Check(input.text.size() == 1 || (input.text.size() == 2 && input.text[0] == '\0'));
+  }
+
+  for (const Kind& kind : kKinds) {
+    std::string body;
+    for (const char c : bytes) {
+      if (kind.allowed(c)) body += c;
+    }
+    if (control & 0x40) {
+      const std::string once =
+          body.empty() ? std::string(1, kind.start == "\x1b]" ? 'a' : ';') : body;
+      while (body.size() <= zyr::KeyDecoder::kMaxSequence) body += once;
+    }
+    const std::string stream = std::string(kind.start) + body + std::string(kind.end) + "k";
+    std::vector<size_t> stream_cuts;
+    for (size_t cut = step; cut < stream.size(); cut += step * 97 % 4093 + 1) {
+      stream_cuts.push_back(cut);
+    }
+    std::vector<std::string> want;
+    if (kind.allowed == Printable) {
+      for (const char c : body) want.push_back(std::string(1, c));
+    }
+    want.push_back("k");
+    Check(Keys(Decode(stream, stream_cuts, expecting)) == want);
   }
   return 0;
 }
