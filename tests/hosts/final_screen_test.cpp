@@ -1,4 +1,4 @@
-#include "hosts/terminal/final_screen.h"
+#include "hosts/text/final_screen.h"
 
 #include <gtest/gtest.h>
 
