@@ -368,6 +368,9 @@ TEST(Terminal, AWholeRunAsAPersonMakesIt) {
   const int file = static_cast<int>(s.Text(row).find("file")) + 1;
   ExpectCells(s, {{row, file, "f", kLightGrey}, {row, file + 1, "i", kDarkGrey}},
               "the closing line left on the normal screen");
+  EXPECT_EQ(s.Text(row + 1).rfind("zyrapp: your application is in ", 0), 0u)
+      << "the file line follows the closing screen\n"
+      << s.AllText();
 
   const std::vector<std::string> lines = Lines(ReadFile(run.dir() / kApp));
   ASSERT_EQ(lines.size(), 82u);
