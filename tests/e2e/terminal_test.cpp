@@ -540,22 +540,24 @@ TEST(Terminal, AFailureShowsTheErrorReportOnTheNormalScreen) {
     const char* what;
     Launch launch;
     const char* report;
+    bool logo_left;  // a tmp.$$$ is there afterwards (the one that was before)
   };
   const Case cases[] = {
       {"a link named like the logo file",
        Launch().Before("ln -s elsewhere 'tmp.$$$'\n").Redirect(""),
-       "Path/File access error in module ZIRODU   at address "},
+       "Path/File access error in module ZIRODU   at address ", true},
       // The logo file is larger than the limit: the write fails, and the
-      // report says so instead of the process being killed.
+      // report says so instead of the process being killed; the part that
+      // was written goes.
       {"a file-size limit", Launch().Before("ulimit -f 1\n").Redirect(""),
-       "Disk full in module ZIRODU   at address "},
+       "Disk full in module ZIRODU   at address ", false},
       // Root may write anywhere: the program runs as nobody.
       {"a read-only folder",
        Launch()
            .Before("chmod 555 .\n")
            .Redirect("")
            .Runner("setpriv --reuid=65534 --regid=65534 --clear-groups"),
-       "Permission denied in module ZIRODU   at address "},
+       "Permission denied in module ZIRODU   at address ", false},
   };
   for (const Case& c : cases) {
     TerminalRun run(c.launch);
@@ -565,6 +567,7 @@ TEST(Terminal, AFailureShowsTheErrorReportOnTheNormalScreen) {
     EXPECT_TRUE(run.ScreenShows(c.report)) << c.what << "\n" << run.Screen().AllText();
     run.ExpectSane(c.what);
     EXPECT_FALSE(run.Exists(kApp)) << c.what;
+    EXPECT_EQ(run.Exists(kLogo), c.logo_left) << c.what;
   }
 }
 
