@@ -126,7 +126,7 @@ class TerminalRun {
                            launch.redirect +
                            "\n"
                            "s=$?\n"
-                           "while [ $s = 148 ]; do\n"
+                           "while [ $s = 148 ] || [ $s = 147 ]; do\n"
                            "  stty -a > stopped.stty\n"
                            "  while [ ! -e resume ]; do sleep 0.05; done\n"
                            "  rm -f resume stopped.stty\n"
@@ -135,7 +135,10 @@ class TerminalRun {
                            "done\n"
                            "echo $s > status.txt\n"
                            "stty -g > after.stty\n"
-                           "stty -a > after-a.stty\n" +
+                           "stty -a > after-a.stty\n"
+                           // A blocking terminal keeps cat waiting (124);
+                           // a non-blocking one fails it at once.
+                           "timeout 0.3 cat > /dev/null 2>&1; echo $? > blocking.txt\n" +
                            launch.after + "exec sleep 600\n");
     tmux_ = std::make_unique<TmuxServer>("bash run.sh", dir_.path(), launch.columns, launch.rows);
     EXPECT_TRUE(WaitUntil([&] { return !ReadFile(dir_.path() / "app.pid").empty(); }));
@@ -208,6 +211,8 @@ class TerminalRun {
     EXPECT_EQ(tmux_->Format("alternate_on"), "0") << what;
     EXPECT_EQ(tmux_->Format("cursor_flag"), "1") << what;
     EXPECT_EQ(tmux_->Format("wrap_flag"), "1") << what;
+    EXPECT_TRUE(WaitUntil([&] { return !ReadFile(dir_.path() / "blocking.txt").empty(); })) << what;
+    EXPECT_EQ(ReadFile(dir_.path() / "blocking.txt"), "124\n") << what << ": left non-blocking";
   }
   std::string Err() { return ReadFile(dir_.path() / "err.txt"); }
   bool Exists(const char* name) const { return fs::exists(fs::symlink_status(dir_.path() / name)); }
@@ -606,6 +611,29 @@ TEST(Terminal, SuspendLeavesAndContinueRepaints) {
     EXPECT_EQ(run.Status(), 0) << how;
     run.ExpectSane(std::string("after a suspend by ") + how);
   }
+}
+
+// SIGSTOP stops the program where no handler sees it; once continued
+// (the shell's fg), it takes the terminal again and draws everything, and
+// at the end gives the terminal back blocking, as it was. (The modes are
+// not checked: this script's shell keeps those of the stopped job as its
+// own and sets them again when the job ends.)
+TEST(Terminal, ContinuedAfterSigstopTheTerminalComesBackBlocking) {
+  TerminalRun run;
+  ASSERT_TRUE(run.LeaveIntro());
+  ::kill(run.pid(), SIGSTOP);
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(run.dir() / "stopped.stty").empty(); }));
+  testing::WriteFile(run.dir() / "resume", "");
+  // The menu never left the screen, and what is typed before the program
+  // has taken the terminal again is dropped: Esc until it ends.
+  EXPECT_TRUE(WaitUntil([&] {
+    run.tmux().Keys("Escape");
+    return run.Exists("status.txt");
+  }));
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !ReadFile(run.dir() / "blocking.txt").empty(); }));
+  EXPECT_EQ(ReadFile(run.dir() / "blocking.txt"), "124\n") << "left non-blocking";
+  EXPECT_EQ(run.tmux().Format("alternate_on"), "0");
 }
 
 // A large paste that runs past the end of the program: its answers fill

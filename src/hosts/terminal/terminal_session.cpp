@@ -323,7 +323,9 @@ void TerminalSession::Enter() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(g_shared.input_fd, TCSAFLUSH, &raw);
-  g_shared.output_flags = ::fcntl(g_shared.output_fd, F_GETFL);
+  // Still in our modes after a SIGSTOP, whose stop no handler sees: the
+  // flags of before are kept, not ours taken for them.
+  if (!g_active) g_shared.output_flags = ::fcntl(g_shared.output_fd, F_GETFL);
   if (g_shared.output_flags >= 0) {
     ::fcntl(g_shared.output_fd, F_SETFL, g_shared.output_flags | O_NONBLOCK);
   }
