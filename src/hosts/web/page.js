@@ -1,0 +1,99 @@
+// The page around the program: the canvas at a whole-number scale, the
+// keyboard, the download link and the button for another run. The program
+// reaches it through page_library.js.
+var ZyrPage = {
+  canvas: document.getElementById('screen'),
+  typing: document.getElementById('typing'),
+  link: document.getElementById('download'),
+  status: document.getElementById('status'),
+  again: document.getElementById('again'),
+  context: null,
+  image: null,
+  queue: [],
+  wake: null,
+  url: null,
+  audio: null,
+  // For the tests and the benchmark: when the first frame of the intro was
+  // shown (ms since the page began to load) and how many were shown.
+  stats: {firstIntroFrameMs: -1, introFrames: 0, runs: 0, ended: -1},
+};
+window['zyrPageStats'] = ZyrPage.stats;
+
+// The date and the random seed can be fixed in the address, for a run that
+// repeats exactly: ?date=MM-DD-YYYY&seed=N.
+(function() {
+  var query = new URLSearchParams(location.search);
+  var args = [];
+  var date = query.get('date');
+  if (date && /^(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4}$/.test(date)) {
+    args.push('--date', date);
+  }
+  var seed = query.get('seed');
+  if (seed && /^[0-9]{1,10}$/.test(seed) && Number(seed) <= 4294967295) args.push('--seed', seed);
+  Module['arguments'] = args;
+})();
+
+ZyrPage.push = function(entry) {
+  ZyrPage.queue.push(entry);
+  if (ZyrPage.wake) ZyrPage.wake();
+};
+
+// The largest whole-number scale that fits the window, at least 1.
+ZyrPage.fit = function() {
+  var scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 16) / 720,
+                                              (window.innerHeight - 140) / 400)));
+  ZyrPage.canvas.style.width = 720 * scale + 'px';
+  ZyrPage.canvas.style.height = 400 * scale + 'px';
+};
+window.addEventListener('resize', ZyrPage.fit);
+ZyrPage.fit();
+
+// Keys by their place on the keyboard (KeyboardEvent.code), named as the
+// program's key table names them. Only these, F1 to F10 and Ctrl+C are the
+// program's; every other key keeps what the browser does with it, and
+// printable characters come as text from the input field.
+ZyrPage.names = {
+  'ArrowUp': 'up', 'ArrowDown': 'down', 'ArrowLeft': 'left', 'ArrowRight': 'right',
+  'Home': 'home', 'End': 'end', 'PageUp': 'pgup', 'PageDown': 'pgdn', 'Insert': 'ins',
+  'Delete': 'del', 'Enter': 'enter', 'NumpadEnter': 'enter', 'Escape': 'esc',
+  'Backspace': 'backspace',
+};
+
+ZyrPage.keyName = function(event) {
+  var code = event.code;
+  if (ZyrPage.names.hasOwnProperty(code)) return ZyrPage.names[code];
+  var f = /^F([1-9]|10)$/.exec(code);
+  if (f) return 'f' + f[1];
+  if (code === 'KeyC' && event.ctrlKey && !event.altKey && !event.metaKey) return 'c';
+  return null;
+};
+
+ZyrPage.typing.addEventListener('keydown', function(event) {
+  if (event.isComposing || event.metaKey) return;
+  var name = ZyrPage.keyName(event);
+  if (name === null) return;
+  event.preventDefault();
+  var modifiers = (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0);
+  ZyrPage.push('k' + modifiers + name);
+});
+
+// Typed text, whatever the keyboard layout (dead keys and input methods
+// included): what the field received goes to the program and the field is
+// emptied again.
+ZyrPage.takeText = function() {
+  var text = ZyrPage.typing.value;
+  ZyrPage.typing.value = '';
+  if (text) ZyrPage.push('t' + text);
+};
+ZyrPage.typing.addEventListener('input', function(event) {
+  if (!event.isComposing) ZyrPage.takeText();
+});
+ZyrPage.typing.addEventListener('compositionend', ZyrPage.takeText);
+
+// The keyboard belongs to the program wherever the page is clicked, except
+// on the link and the button.
+ZyrPage.focus = function() { ZyrPage.typing.focus({preventScroll: true}); };
+document.addEventListener('pointerup', function(event) {
+  if (event.target !== ZyrPage.link && event.target !== ZyrPage.again) ZyrPage.focus();
+});
+ZyrPage.focus();

@@ -1,0 +1,105 @@
+// The page's services for the program (declared in page.h). The waits
+// suspend the program with Asyncify and resume it from the browser's event.
+mergeInto(LibraryManager.library, {
+  zyr_page_present: function(rgba, width, height, intro) {
+    if (!ZyrPage.context) ZyrPage.context = ZyrPage.canvas.getContext('2d');
+    if (!ZyrPage.image || ZyrPage.image.width !== width || ZyrPage.image.height !== height) {
+      ZyrPage.image = ZyrPage.context.createImageData(width, height);
+    }
+    ZyrPage.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    ZyrPage.context.putImageData(ZyrPage.image, 0, 0);
+    if (intro) {
+      if (ZyrPage.stats.firstIntroFrameMs < 0) ZyrPage.stats.firstIntroFrameMs = performance.now();
+      ZyrPage.stats.introFrames++;
+    }
+  },
+
+  zyr_page_wait_frame__deps: ['$Asyncify'],
+  zyr_page_wait_frame: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      requestAnimationFrame(function(time) { wakeUp(time); });
+    });
+  },
+
+  zyr_page_wait_input__deps: ['$Asyncify'],
+  zyr_page_wait_input: function(timeout) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      if (ZyrPage.queue.length) {
+        setTimeout(wakeUp, 0);
+        return;
+      }
+      var timer = timeout >= 0 ? setTimeout(function() { done(); }, timeout) : 0;
+      function done() {
+        clearTimeout(timer);
+        ZyrPage.wake = null;
+        wakeUp();
+      }
+      ZyrPage.wake = done;
+    });
+  },
+
+  zyr_page_take_input: function(out, size) {
+    if (!ZyrPage.queue.length) return 0;
+    var entry = ZyrPage.queue.shift();
+    stringToUTF8(entry, out, size);
+    return lengthBytesUTF8(entry);
+  },
+
+  zyr_page_offer_file: function(bytes, length) {
+    if (ZyrPage.url) URL.revokeObjectURL(ZyrPage.url);
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + length)], {type: 'application/octet-stream'});
+    ZyrPage.url = URL.createObjectURL(blob);
+    ZyrPage.link.href = ZyrPage.url;
+    ZyrPage.link.textContent = 'Download zyr1996.app';
+    ZyrPage.link.hidden = false;
+  },
+
+  zyr_page_bell: function() {
+    // A short beep of the PC's speaker, where the browser lets the page
+    // make a sound (after a key press it does).
+    try {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      if (!ZyrPage.audio) ZyrPage.audio = new Context();
+      var audio = ZyrPage.audio;
+      var tone = audio.createOscillator();
+      var gain = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = 800;
+      gain.gain.value = 0.05;
+      tone.connect(gain);
+      gain.connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.1);
+    } catch (e) {
+    }
+  },
+
+  zyr_page_run_started: function() {
+    ZyrPage.queue.length = 0;
+    ZyrPage.stats.runs++;
+    ZyrPage.status.hidden = true;
+    ZyrPage.again.hidden = true;
+    if (!ZyrPage.link.hidden) ZyrPage.link.textContent = 'Download zyr1996.app (of the last run)';
+    ZyrPage.focus();
+  },
+
+  zyr_page_run_ended: function(status) {
+    ZyrPage.stats.ended = status;
+    ZyrPage.status.textContent = status === 0 ? 'The program has ended.'
+        : status === 130 ? 'The run was interrupted with Ctrl+C.'
+        : 'The program stopped with an error (status ' + status + ').';
+    ZyrPage.status.hidden = false;
+    ZyrPage.again.hidden = false;
+  },
+
+  zyr_page_wait_restart__deps: ['$Asyncify'],
+  zyr_page_wait_restart: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      ZyrPage.again.onclick = function() {
+        ZyrPage.again.onclick = null;
+        wakeUp();
+      };
+    });
+  },
+});

@@ -1,0 +1,55 @@
+// The front end of the browser page: the screen on a canvas, keys from the
+// page's keyboard events, the finished application as a download.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/host.h"
+
+namespace zyr {
+
+class TextScreen;
+class Vga;
+
+inline constexpr int kPageWidth = 720;
+inline constexpr int kPageHeight = 400;
+// The intro's frames a second.
+inline constexpr int kIntroFps = 35;
+
+// One queued input of the page as the DOS key strings it stands for: a key
+// ("k", a digit of modifier bits, a key name) or typed text ("t" and UTF-8,
+// each character the code page has as a key of its own). Empty for what
+// the PC has no key for.
+std::vector<std::string> DosKeysForInput(std::string_view input);
+
+// The 720x400 picture, RGBA, of the text screen (blinking characters and
+// the cursor shown or not) or of the 320x200 mode (each pixel as 2x2,
+// 640x400 in the middle, black at the sides).
+void ComposeText(const TextScreen& screen, bool blink_on, bool cursor_on,
+                 std::vector<uint8_t>& rgba);
+void ComposeGraphics(const Vga& vga, std::vector<uint8_t>& rgba);
+
+class WebHost : public Host {
+ public:
+  void WaitForKey(Machine& machine) override;
+  void EndFrame(Machine& machine) override;
+  void Bell(Machine& machine) override;
+  void Shutdown(Machine& machine) override;
+
+ private:
+  // Pushes every queued input; true when there was any.
+  bool TakeInput(Machine& machine);
+  void ShowText(const Machine& machine, int64_t now_ms);
+  // The application, once it is complete on the disk.
+  void OfferFile(Machine& machine);
+
+  std::vector<uint8_t> rgba_;
+  std::optional<double> next_frame_ms_;
+  bool file_offered_ = false;
+};
+
+}  // namespace zyr
