@@ -1,0 +1,66 @@
+// The page's start and frame rate in headless Chromium: loads the built page
+// from a local static server again and again and prints the medians of
+//   start   ms from the start of the navigation to the first intro frame
+//   fps     intro frames a second over 3 s
+// and the gzipped size of the script and the module.
+//
+//   node bench/web_page.js [loads]     (after cmake --build --preset web and
+//                                      npm ci in tests/web)
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const top = path.resolve(__dirname, '..');
+const {chromium} = require(path.join(top, 'tests/web/node_modules/playwright-core'));
+const {serve} = require(path.join(top, 'tests/web/serve.js'));
+
+const kPage = process.env.ZYR_PAGE || path.join(top, 'build/web/web');
+const kChromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const kLoads = Number(process.argv[2] || 15);
+const kFpsLoads = 3;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+(async () => {
+  let gzipped = 0;
+  for (const name of ['zyrapp.js', 'zyrapp.wasm']) {
+    const size = zlib.gzipSync(fs.readFileSync(path.join(kPage, name)), {level: 9}).length;
+    console.log(`${name.padEnd(12)} ${(size / 1024).toFixed(1)} KiB gzipped`);
+    gzipped += size;
+  }
+  console.log(`together     ${(gzipped / 1024).toFixed(1)} KiB gzipped (budget 120 KB)`);
+
+  const server = await serve(kPage);
+  const browser = await chromium.launch({executablePath: kChromium, args: ['--no-sandbox']});
+  const starts = [];
+  const rates = [];
+  for (let i = 0; i < kLoads; ++i) {
+    // A fresh context each time: nothing cached from the last load.
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.zyrPageStats.firstIntroFrameMs >= 0);
+    starts.push(await page.evaluate(() => window.zyrPageStats.firstIntroFrameMs));
+    if (i < kFpsLoads) {
+      rates.push(await page.evaluate(() => new Promise((resolve) => {
+        const frames = window.zyrPageStats.introFrames;
+        const begin = performance.now();
+        setTimeout(() => {
+          const seconds = (performance.now() - begin) / 1000;
+          resolve((window.zyrPageStats.introFrames - frames) / seconds);
+        }, 3000);
+      })));
+    }
+    await context.close();
+  }
+  await browser.close();
+  await server.close();
+  console.log(`start        median ${median(starts).toFixed(1)} ms of ${kLoads} loads ` +
+              `(min ${Math.min(...starts).toFixed(1)}, max ${Math.max(...starts).toFixed(1)}; budget 300 ms)`);
+  console.log(`intro        median ${median(rates).toFixed(2)} frames/s over 3 s, ${kFpsLoads} loads ` +
+              `(${rates.map((r) => r.toFixed(2)).join(', ')}; the machine's rate is 35)`);
+})();
