@@ -28,8 +28,9 @@ const kHeight = 400;
 const kIntroFrames = [1, 2, 40];
 
 // The run, step by step: [kind, value] with kind 'key' (a key by its
-// KeyboardEvent name and its key-script name), 'text' (typed characters)
-// or 'logo' (the logo screen is compared here).
+// KeyboardEvent name and its key-script name), 'text' (typed characters),
+// 'paste' (characters that come in one input event) or 'logo' (the logo
+// screen is compared here).
 function key(page, script) {
   return ['key', page, script];
 }
@@ -47,7 +48,7 @@ const kRun = (() => {
   steps.push(key('Enter', 'Enter'));
   // RealName: Esc clears the line; characters of other keyboards.
   steps.push(['text', 'wrong'], key('Escape', 'Esc'), ['text', 'Renée Müller'], key('Enter', 'Enter'));
-  steps.push(['text', '555-0199'], key('Enter', 'Enter'));
+  steps.push(['paste', '555-0199 "Ça va" ½'], key('Enter', 'Enter'));
   // The other answers: a few typed, the rest left empty.
   for (let i = 3; i < 52; ++i) {
     if (i % 10 === 0) steps.push(['text', `"Answer ${i}: café, 1996 {ok}"`]);
@@ -65,7 +66,7 @@ function keyScript() {
   for (const [kind, value, script] of kRun) {
     if (kind === 'logo') text += '{snap logo text}';
     if (kind === 'key') text += `{${script}}`;
-    if (kind === 'text') text += value.replace(/\{/g, '{{');
+    if (kind === 'text' || kind === 'paste') text += value.replace(/\{/g, '{{');
     text += '\n';
   }
   // The pause at the end.
@@ -176,6 +177,7 @@ test('a whole run in the page matches the native run', async (t) => {
   const logo = readPng(path.join(native, 'snaps/logo.png'));
   for (const [kind, value] of kRun) {
     if (kind === 'text') await page.keyboard.type(value);
+    if (kind === 'paste') await page.keyboard.insertText(value);
     if (kind === 'key') await page.keyboard.press(value);
     if (kind !== 'logo') continue;
     // The logo is drawn at once; a blinking character may be in its dark

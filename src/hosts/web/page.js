@@ -33,7 +33,12 @@ window['zyrPageStats'] = ZyrPage.stats;
   Module['arguments'] = args;
 })();
 
+// Input waits here until the program asks for it. The queue is bounded:
+// what comes beyond it (a paste of a whole book) is dropped, as a PC's
+// full keyboard buffer drops keys.
+ZyrPage.kQueueLimit = 1024;
 ZyrPage.push = function(entry) {
+  if (ZyrPage.queue.length >= ZyrPage.kQueueLimit) return;
   ZyrPage.queue.push(entry);
   if (ZyrPage.wake) ZyrPage.wake();
 };
@@ -83,7 +88,11 @@ ZyrPage.typing.addEventListener('keydown', function(event) {
 ZyrPage.takeText = function() {
   var text = ZyrPage.typing.value;
   ZyrPage.typing.value = '';
-  if (text) ZyrPage.push('t' + text);
+  // One character an entry, each a key of its own for the program.
+  for (var character of text) {
+    if (ZyrPage.queue.length >= ZyrPage.kQueueLimit) break;
+    ZyrPage.push('t' + character);
+  }
 };
 ZyrPage.typing.addEventListener('input', function(event) {
   if (!event.isComposing) ZyrPage.takeText();
