@@ -1,7 +1,19 @@
 # The browser page: the core compiled to WebAssembly with Emscripten, drawn
-# on a canvas. Configured only in a cross build (the `web` preset); the
-# native build has nothing to do here.
+# on a canvas, in a cross build (the `web` preset). The native build tests
+# the host's logic against a page of the tests' own (tests/web/fake_page).
+set(ZYR_WEB_HOST_LOGIC ${CMAKE_CURRENT_LIST_DIR}/web_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/web_input.cpp ${CMAKE_CURRENT_LIST_DIR}/web_screen.cpp)
 if(NOT EMSCRIPTEN)
+  if(ZYR_TESTS)
+    enable_testing()
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    file(GLOB web_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*.cpp)
+    add_executable(zyr_web_tests ${web_tests} ${ZYR_WEB_HOST_LOGIC})
+    target_include_directories(zyr_web_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(zyr_web_tests PRIVATE zyrcore GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(zyr_web_tests DISCOVERY_TIMEOUT 60)
+  endif()
   return()
 endif()
 
@@ -13,10 +25,10 @@ file(GLOB ZYR_WEB_CORE CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/intro/*.cpp ${CMAKE_SOURCE_DIR}/src/flow/*.cpp
   ${CMAKE_SOURCE_DIR}/src/render/image.cpp)
 list(FILTER ZYR_WEB_CORE EXCLUDE REGEX "/src/flow/(main|options)\\.cpp$|/src/ansi/viewer\\.cpp$")
-file(GLOB ZYR_WEB_HOST CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 
 set(web_dir ${CMAKE_BINARY_DIR}/web)
-add_executable(zyrweb ${ZYR_WEB_CORE} ${ZYR_FONT_SOURCE} ${ZYR_WEB_HOST})
+add_executable(zyrweb ${ZYR_WEB_CORE} ${ZYR_FONT_SOURCE} ${ZYR_WEB_HOST_LOGIC}
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_include_directories(zyrweb PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(zyrweb PRIVATE ZYR_VERSION="${PROJECT_VERSION}")
 # The run's exceptions (the end of a run, the error report) cross the

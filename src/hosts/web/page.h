@@ -10,6 +10,8 @@ extern "C" {
 // Puts `width` x `height` RGBA pixels on the canvas; `intro` counts the
 // frame as one of the animation's.
 void zyr_page_present(const uint8_t* rgba, int width, int height, int intro);
+// Milliseconds of the page's steady clock.
+double zyr_page_now();
 // Waits for the next animation frame of the browser and returns its time
 // in milliseconds.
 double zyr_page_wait_frame();

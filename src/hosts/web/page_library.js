@@ -14,6 +14,10 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  zyr_page_now: function() {
+    return performance.now();
+  },
+
   zyr_page_wait_frame__deps: ['$Asyncify'],
   zyr_page_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {

@@ -1,6 +1,5 @@
 #include "hosts/web/web_host.h"
 
-#include <emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,7 +71,7 @@ void WebHost::WaitForKey(Machine& machine) {
   OfferFile(machine);
   next_frame_ms_.reset();
   while (!TakeInput(machine)) {
-    const double now = emscripten_get_now();
+    const double now = zyr_page_now();
     if (machine.mode() == ScreenMode::kText) {
       ShowText(machine, static_cast<int64_t>(now));
       const double next =
@@ -111,7 +110,7 @@ void WebHost::Bell(Machine&) { zyr_page_bell(); }
 void WebHost::Shutdown(Machine& machine) {
   OfferFile(machine);
   if (machine.mode() == ScreenMode::kText) {
-    ShowText(machine, static_cast<int64_t>(emscripten_get_now()));
+    ShowText(machine, static_cast<int64_t>(zyr_page_now()));
   }
 }
 
