@@ -160,8 +160,18 @@ test('a whole run in the page matches the native run', async (t) => {
   const page = await browser.newPage({acceptDownloads: true});
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url().split('?')[0]));
   await page.addInitScript(captureFrames, kIntroFrames);
   await page.goto(`${server.url}?date=${kDate}&seed=${kSeed}`);
+  // The canvas at a whole-number scale, pixelated.
+  const look = await page.evaluate(() => {
+    const style = getComputedStyle(document.getElementById('screen'));
+    return {width: parseFloat(style.width), height: parseFloat(style.height),
+            rendering: style.imageRendering};
+  });
+  assert.equal(look.rendering, 'pixelated');
+  assert.ok(look.width % 720 === 0 && look.width / 720 === look.height / 400, JSON.stringify(look));
 
   const last = kIntroFrames[kIntroFrames.length - 1];
   await until(page, 'the intro', (n) => Object.keys(window.zyrCaptured).length === n,
@@ -196,6 +206,7 @@ test('a whole run in the page matches the native run', async (t) => {
   await page.locator('#download').waitFor({state: 'visible', timeout: 20000});
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   assert.equal(download.suggestedFilename(), 'zyr1996.app');
+  assert.equal(await page.locator('#download').textContent(), 'Download zyr1996.app');
   const bytes = fs.readFileSync(await download.path());
   assert.deepEqual(bytes, fs.readFileSync(path.join(native, 'zyr1996.app')));
   await page.focus('#typing');
@@ -210,4 +221,7 @@ test('a whole run in the page matches the native run', async (t) => {
   await until(page, 'the interrupt', () => window.zyrPageStats.ended === 130);
   assert.equal(await page.evaluate(() => window.zyrPageStats.runs), 2);
   assert.deepEqual(errors, []);
+  // The page's three files, and nothing from anywhere else.
+  assert.deepEqual([...new Set(requests)].sort(),
+                   ['', 'zyrapp.js', 'zyrapp.wasm'].map((name) => server.url + name));
 });
