@@ -67,6 +67,10 @@ ZyrPage.names = {
 ZyrPage.keyName = function(event) {
   var code = event.code;
   if (ZyrPage.names.hasOwnProperty(code)) return ZyrPage.names[code];
+  // The keypad without Num Lock: its keys are the cursor keys.
+  if (/^Numpad/.test(code) && ZyrPage.names.hasOwnProperty(event.key)) {
+    return ZyrPage.names[event.key];
+  }
   var f = /^F([1-9]|10)$/.exec(code);
   if (f) return 'f' + f[1];
   if (code === 'KeyC' && event.ctrlKey && !event.altKey && !event.metaKey) return 'c';
