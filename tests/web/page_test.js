@@ -213,9 +213,10 @@ test('a whole run in the page matches the native run', async (t) => {
   await page.keyboard.press('Enter');
   await until(page, 'the end of the run', () => window.zyrPageStats.ended === 0);
 
-  // Another run in the same page, ended with Ctrl+C.
+  // Another run in the same page, begun with Enter on the button that has
+  // the focus now, and ended with Ctrl+C.
   const frames = await page.evaluate(() => window.zyrPageStats.introFrames);
-  await page.click('#again');
+  await page.keyboard.press('Enter');
   await until(page, 'the second intro', (n) => window.zyrPageStats.introFrames > n + 5, frames);
   await page.keyboard.press('Control+c');
   await until(page, 'the interrupt', () => window.zyrPageStats.ended === 130);

@@ -95,6 +95,8 @@ mergeInto(LibraryManager.library, {
         : 'The program stopped with an error (status ' + status + ').';
     ZyrPage.status.hidden = false;
     ZyrPage.again.hidden = false;
+    // Enter or Space now starts the next run.
+    ZyrPage.again.focus({preventScroll: true});
   },
 
   zyr_page_wait_restart__deps: ['$Asyncify'],
