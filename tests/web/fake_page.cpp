@@ -1,4 +1,4 @@
-#include "web/fake_page.h"
+#include "fake_page.h"
 
 #include <gtest/gtest.h>
 

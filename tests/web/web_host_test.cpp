@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_page.h"
 #include "flow/program.h"
 #include "machine/font.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "support/temp_dir.h"
-#include "web/fake_page.h"
 
 namespace zyr {
 namespace {

@@ -1,41 +1,41 @@
-# The browser page: the core compiled to WebAssembly with Emscripten, drawn
-# on a canvas, in a cross build (the `web` preset). The native build tests
+# The browser page: the core's layers compiled to WebAssembly with
+# Emscripten, drawn on a canvas, in a cross build (the `web` preset; the top
+# CMakeLists stops after the layers the page needs). The native build tests
 # the host's logic against a page of the tests' own (tests/web/fake_page).
-set(ZYR_WEB_HOST_LOGIC ${CMAKE_CURRENT_LIST_DIR}/web_host.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/web_input.cpp ${CMAKE_CURRENT_LIST_DIR}/web_screen.cpp)
+set(web_logic ${CMAKE_CURRENT_LIST_DIR}/web_host.cpp ${CMAKE_CURRENT_LIST_DIR}/web_host.h
+  ${CMAKE_CURRENT_LIST_DIR}/web_input.cpp ${CMAKE_CURRENT_LIST_DIR}/web_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page.h)
+set(web_layers zyr_program zyr_image zyr_common zyr_machine)
+
 if(NOT EMSCRIPTEN)
   if(ZYR_TESTS)
     enable_testing()
     find_package(GTest REQUIRED)
     include(GoogleTest)
-    file(GLOB web_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*.cpp)
-    add_executable(zyr_web_tests ${web_tests} ${ZYR_WEB_HOST_LOGIC})
+    file(GLOB web_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*.cpp
+      ${CMAKE_SOURCE_DIR}/tests/web/*.h)
+    add_executable(zyr_web_tests ${web_tests} ${web_logic})
     target_include_directories(zyr_web_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(zyr_web_tests PRIVATE zyrcore GTest::gtest GTest::gtest_main)
+    target_link_libraries(zyr_web_tests PRIVATE ${web_layers} GTest::gtest GTest::gtest_main)
+    zyr_check_layer(zyr_web_tests web USES machine program image common support)
     gtest_discover_tests(zyr_web_tests DISCOVERY_TIMEOUT 60)
   endif()
   return()
 endif()
 
-# The core's own sources, and the pictures of its screens; nothing of the
-# native hosts (terminal, PNG, zlib) and no command line.
-file(GLOB ZYR_WEB_CORE CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/machine/*.cpp ${CMAKE_SOURCE_DIR}/src/tagtext/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/ansi/*.cpp ${CMAKE_SOURCE_DIR}/src/questionnaire/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/intro/*.cpp ${CMAKE_SOURCE_DIR}/src/flow/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/render/image.cpp)
-list(FILTER ZYR_WEB_CORE EXCLUDE REGEX "/src/flow/(main|options)\\.cpp$|/src/ansi/viewer\\.cpp$")
+# The run's exceptions (the end of a run, the error report) cross the
+# waits for keys and frames, which Asyncify unwinds and rewinds: every
+# layer is built with them, and small.
+foreach(layer IN LISTS web_layers)
+  target_compile_options(${layer} PRIVATE -fexceptions -Oz)
+endforeach()
 
 set(web_dir ${CMAKE_BINARY_DIR}/web)
-add_executable(zyrweb ${ZYR_WEB_CORE} ${ZYR_FONT_SOURCE} ${ZYR_WEB_HOST_LOGIC}
-  ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_include_directories(zyrweb PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(zyrweb PRIVATE ZYR_VERSION="${PROJECT_VERSION}")
-# The run's exceptions (the end of a run, the error report) cross the
-# waits for keys and frames, which Asyncify unwinds and rewinds.
-target_compile_options(zyrweb PRIVATE -fexceptions -Oz)
 set(web_library ${CMAKE_CURRENT_LIST_DIR}/page_library.js)
 set(web_pre ${CMAKE_CURRENT_LIST_DIR}/page.js)
+add_executable(zyrweb ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${web_logic})
+target_link_libraries(zyrweb PRIVATE ${web_layers})
+target_compile_options(zyrweb PRIVATE -fexceptions -Oz)
 target_link_options(zyrweb PRIVATE
   -fexceptions -Oz
   -sASYNCIFY
@@ -44,7 +44,6 @@ target_link_options(zyrweb PRIVATE
   -sINITIAL_MEMORY=16MB
   -sEXIT_RUNTIME=0
   -sFILESYSTEM=1
-  -sEXPORTED_RUNTIME_METHODS=[]
   --js-library ${web_library}
   --pre-js ${web_pre})
 set_target_properties(zyrweb PROPERTIES
@@ -52,6 +51,8 @@ set_target_properties(zyrweb PROPERTIES
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${web_dir}
   LINK_DEPENDS "${web_library};${web_pre}")
+zyr_check_layer(zyrweb web USES machine program image common)
+
 # The page itself, beside the script and the module it loads.
 add_custom_command(
   OUTPUT ${web_dir}/index.html

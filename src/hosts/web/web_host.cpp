@@ -4,30 +4,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "flow/program.h"
+#include "hosts/common/blink.h"
 #include "hosts/web/page.h"
 #include "machine/machine.h"
 
 namespace zyr {
 namespace {
 
-constexpr double kFramePeriodMs = 1000.0 / kIntroFps;
-// Blinking characters change every 267 ms (a little under 2 Hz), the
-// cursor twice as often.
-constexpr double kBlinkHalfPeriodMs = 267.0;
-constexpr double kCursorHalfPeriodMs = kBlinkHalfPeriodMs / 2;
+// The cursor blinks twice as often as the characters.
+constexpr int64_t kCursorHalfPeriodUs = BlinkClock::kHalfPeriodUs / 2;
 // An animation frame may come this much before its time and still count:
 // the browser's frame times are not exact.
-constexpr double kFrameSlackMs = 1.0;
+constexpr int64_t kFrameSlackUs = 1000;
 
-bool PhaseOn(double now_ms, double half_period_ms) {
-  return static_cast<int64_t>(now_ms / half_period_ms) % 2 == 0;
-}
+int64_t Microseconds(double ms) { return static_cast<int64_t>(ms * 1000.0); }
 
-double NextChange(double now_ms, double half_period_ms) {
-  return (std::floor(now_ms / half_period_ms) + 1) * half_period_ms;
+bool CursorOn(int64_t now_us) { return (now_us / kCursorHalfPeriodUs) % 2 == 0; }
+
+int64_t NextCursorChangeUs(int64_t now_us) {
+  return (now_us / kCursorHalfPeriodUs + 1) * kCursorHalfPeriodUs;
 }
 
 }  // namespace
@@ -44,10 +41,8 @@ bool WebHost::TakeInput(Machine& machine) {
   return pushed;
 }
 
-void WebHost::ShowText(const Machine& machine, int64_t now_ms) {
-  const double now = static_cast<double>(now_ms);
-  ComposeText(machine.screen(), PhaseOn(now, kBlinkHalfPeriodMs), PhaseOn(now, kCursorHalfPeriodMs),
-              rgba_);
+void WebHost::ShowText(const Machine& machine, int64_t now_us) {
+  ComposeText(machine.screen(), BlinkClock::On(now_us), CursorOn(now_us), rgba_);
   zyr_page_present(rgba_.data(), kPageWidth, kPageHeight, 0);
 }
 
@@ -69,14 +64,14 @@ void WebHost::OfferFile(Machine& machine) {
 
 void WebHost::WaitForKey(Machine& machine) {
   OfferFile(machine);
-  next_frame_ms_.reset();
+  next_frame_us_.reset();
   while (!TakeInput(machine)) {
-    const double now = zyr_page_now();
+    const int64_t now = Microseconds(zyr_page_now());
     if (machine.mode() == ScreenMode::kText) {
-      ShowText(machine, static_cast<int64_t>(now));
-      const double next =
-          std::min(NextChange(now, kBlinkHalfPeriodMs), NextChange(now, kCursorHalfPeriodMs));
-      zyr_page_wait_input(next - now);
+      ShowText(machine, now);
+      // Shown again when the blink or the cursor changes.
+      const int64_t next = std::min(BlinkClock::NextChangeUs(now), NextCursorChangeUs(now));
+      zyr_page_wait_input(static_cast<double>(next - now) / 1000.0);
     } else {
       ComposeGraphics(machine.vga(), rgba_);
       zyr_page_present(rgba_.data(), kPageWidth, kPageHeight, 0);
@@ -89,19 +84,17 @@ void WebHost::EndFrame(Machine& machine) {
   // The frame is shown with the first animation frame of the browser at or
   // after its time. Frames are due at whole periods; after a pause (a tab
   // in the background) the count starts afresh instead of hurrying.
-  double now = zyr_page_wait_frame();
-  while (next_frame_ms_ && now < *next_frame_ms_ - kFrameSlackMs) now = zyr_page_wait_frame();
+  int64_t now = Microseconds(zyr_page_wait_frame());
+  while (next_frame_us_ && now < *next_frame_us_ - kFrameSlackUs) {
+    now = Microseconds(zyr_page_wait_frame());
+  }
   if (machine.mode() == ScreenMode::kGraphics) {
     ComposeGraphics(machine.vga(), rgba_);
     zyr_page_present(rgba_.data(), kPageWidth, kPageHeight, 1);
   } else {
-    ShowText(machine, static_cast<int64_t>(now));
+    ShowText(machine, now);
   }
-  if (!next_frame_ms_ || now - *next_frame_ms_ > kFramePeriodMs) {
-    next_frame_ms_ = now + kFramePeriodMs;
-  } else {
-    *next_frame_ms_ += kFramePeriodMs;
-  }
+  next_frame_us_ = pacer_.FrameShown(now);
   TakeInput(machine);
 }
 
@@ -110,7 +103,7 @@ void WebHost::Bell(Machine&) { zyr_page_bell(); }
 void WebHost::Shutdown(Machine& machine) {
   OfferFile(machine);
   if (machine.mode() == ScreenMode::kText) {
-    ShowText(machine, static_cast<int64_t>(zyr_page_now()));
+    ShowText(machine, Microseconds(zyr_page_now()));
   }
 }
 

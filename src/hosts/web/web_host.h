@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/frame_pacer.h"
 #include "machine/host.h"
 
 namespace zyr {
@@ -43,12 +44,14 @@ class WebHost : public Host {
  private:
   // Pushes every queued input; true when there was any.
   bool TakeInput(Machine& machine);
-  void ShowText(const Machine& machine, int64_t now_ms);
+  void ShowText(const Machine& machine, int64_t now_us);
   // The application, once it is complete on the disk.
   void OfferFile(Machine& machine);
 
   std::vector<uint8_t> rgba_;
-  std::optional<double> next_frame_ms_;
+  FramePacer pacer_{kIntroFps};
+  // When the next intro frame is due; none after a wait for a key.
+  std::optional<int64_t> next_frame_us_;
   bool file_offered_ = false;
 };
 
