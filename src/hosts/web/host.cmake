@@ -52,6 +52,12 @@ set_target_properties(zyrweb PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${web_dir}
   LINK_DEPENDS "${web_library};${web_pre}")
 zyr_check_layer(zyrweb web USES machine program image common)
+# Debian's Emscripten runs its JavaScript optimisers with Node.js modules
+# from here; the link finds them also when the build is started without
+# the preset's environment.
+set(ZYR_NODE_PATH "/usr/share/nodejs" CACHE PATH "NODE_PATH for Emscripten's tools")
+set_property(TARGET zyrweb PROPERTY RULE_LAUNCH_LINK
+  "${CMAKE_COMMAND} -E env NODE_PATH=${ZYR_NODE_PATH}")
 
 # The page itself, beside the script and the module it loads.
 add_custom_command(
