@@ -66,6 +66,10 @@ mergeInto(LibraryManager.library, {
       if (!Context) return;
       if (!ZyrPage.audio) ZyrPage.audio = new Context();
       var audio = ZyrPage.audio;
+      // Bells that come while one sounds (a key held at a full line) are
+      // one bell, not a din.
+      if (audio.currentTime < (ZyrPage.bellUntil || 0)) return;
+      ZyrPage.bellUntil = audio.currentTime + 0.1;
       var tone = audio.createOscillator();
       var gain = audio.createGain();
       tone.type = 'square';
