@@ -226,3 +226,48 @@ test('a whole run in the page matches the native run', async (t) => {
   assert.deepEqual([...new Set(requests)].sort(),
                    ['', 'zyrapp.js', 'zyrapp.wasm'].map((name) => server.url + name));
 });
+
+test('only the program\'s keys are kept from the browser', async (t) => {
+  const server = await serve(kPage);
+  const browser = await chromium.launch({executablePath: kChromium, args: ['--no-sandbox']});
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.newPage();
+  await page.goto(server.url);
+  await until(page, 'the intro', () => window.zyrPageStats.introFrames > 0);
+  // [code, key, modifiers, whether the page keeps it from the browser]
+  const cases = [
+    ['ArrowUp', 'ArrowUp', {}, true],
+    ['PageDown', 'PageDown', {}, true],
+    ['Insert', 'Insert', {}, true],
+    ['Escape', 'Escape', {}, true],
+    ['NumpadEnter', 'Enter', {}, true],
+    ['F1', 'F1', {shiftKey: true}, true],
+    ['F9', 'F9', {altKey: true}, true],
+    ['F10', 'F10', {ctrlKey: true}, true],
+    ['KeyC', 'c', {ctrlKey: true}, true],
+    // The keypad is the cursor keys without Num Lock, digits with it.
+    ['Numpad2', 'ArrowDown', {}, true],
+    ['Numpad2', '2', {}, false],
+    // Characters come as text; the browser's own keys stay the browser's.
+    ['KeyA', 'a', {}, false],
+    ['Space', ' ', {}, false],
+    ['KeyC', 'c', {ctrlKey: true, altKey: true}, false],  // AltGr
+    ['KeyV', 'v', {ctrlKey: true}, false],
+    ['KeyR', 'r', {ctrlKey: true}, false],
+    ['Tab', 'Tab', {}, false],
+    ['F11', 'F11', {}, false],
+    ['F12', 'F12', {}, false],
+    ['ArrowLeft', 'ArrowLeft', {metaKey: true}, false],
+  ];
+  const kept = await page.evaluate((list) => list.map(([code, key, modifiers]) => {
+    const event = new KeyboardEvent('keydown', {code, key, cancelable: true, ...modifiers});
+    document.getElementById('typing').dispatchEvent(event);
+    return event.defaultPrevented;
+  }), cases);
+  for (let i = 0; i < cases.length; ++i) {
+    assert.equal(kept[i], cases[i][3], JSON.stringify(cases[i]));
+  }
+});
