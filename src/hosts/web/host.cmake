@@ -39,6 +39,8 @@ target_compile_options(zyrweb PRIVATE -fexceptions -Oz)
 target_link_options(zyrweb PRIVATE
   -fexceptions -Oz
   -sASYNCIFY
+  # Room for the program's stack while it waits, with a margin.
+  -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_IMPORTS=['zyr_page_wait_frame','zyr_page_wait_input','zyr_page_wait_restart']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=16MB

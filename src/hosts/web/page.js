@@ -24,9 +24,15 @@ window['zyrPageStats'] = ZyrPage.stats;
 (function() {
   var query = new URLSearchParams(location.search);
   var args = [];
+  // A date that the calendar has, as MM-DD-YYYY; anything else is today.
   var date = query.get('date');
-  if (date && /^(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4}$/.test(date)) {
-    args.push('--date', date);
+  var parts = /^([0-9]{2})-([0-9]{2})-([0-9]{4})$/.exec(date || '');
+  if (parts) {
+    var day = new Date(Date.UTC(+parts[3], +parts[1] - 1, +parts[2]));
+    if (day.getUTCFullYear() === +parts[3] && day.getUTCMonth() === +parts[1] - 1 &&
+        day.getUTCDate() === +parts[2]) {
+      args.push('--date', date);
+    }
   }
   var seed = query.get('seed');
   if (seed && /^[0-9]{1,10}$/.test(seed) && Number(seed) <= 4294967295) args.push('--seed', seed);
