@@ -39,16 +39,16 @@ window['zyrPageStats'] = ZyrPage.stats;
   Module['arguments'] = args;
 })();
 
-// Input waits here until the program asks for it. The queue is bounded:
-// what comes beyond it (a paste of a whole book) is dropped, as a PC's
-// full keyboard buffer drops keys.
-ZyrPage.kQueueLimit = 1024;
 // A browser that cannot run the program says so below the screen.
 Module['onAbort'] = function(what) {
   ZyrPage.status.textContent = 'The program could not run in this browser: ' + what;
   ZyrPage.status.hidden = false;
 };
 
+// Input waits here until the program asks for it. The queue is bounded:
+// what comes beyond it (a paste of a whole book) is dropped, as a PC's
+// full keyboard buffer drops keys.
+ZyrPage.kQueueLimit = 1024;
 ZyrPage.push = function(entry) {
   if (ZyrPage.queue.length >= ZyrPage.kQueueLimit) return;
   ZyrPage.queue.push(entry);
