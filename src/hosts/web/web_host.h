@@ -42,7 +42,7 @@ class WebHost : public Host {
   void Shutdown(Machine& machine) override;
 
  private:
-  // Pushes every queued input; true when there was any.
+  // Pushes the keys of every queued input; true when there was a key.
   bool TakeInput(Machine& machine);
   void ShowText(const Machine& machine, int64_t now_us);
   // The application, once it is complete on the disk.
