@@ -2,6 +2,8 @@
 // from a local static server again and again and prints the medians of
 //   start   ms from the start of the navigation to the first intro frame
 //   fps     intro frames a second over 3 s
+//   work    the page's work for one intro frame (the frame, its picture and
+//           putting it on the canvas), and the canvas's share of it
 // and the gzipped size of the script and the module.
 //
 //   node bench/web_page.js [loads]     (after cmake --build --preset web and
@@ -38,6 +40,8 @@ function median(values) {
   const browser = await chromium.launch({executablePath: kChromium, args: ['--no-sandbox']});
   const starts = [];
   const rates = [];
+  const work = [];
+  const put = [];
   for (let i = 0; i < kLoads; ++i) {
     // A fresh context each time: nothing cached from the last load.
     const context = await browser.newContext();
@@ -55,12 +59,19 @@ function median(values) {
         }, 3000);
       })));
     }
+    const stats = await page.evaluate(() => window.zyrPageStats);
+    // The first frames warm the module up; the rest are the steady work.
+    work.push(...stats.frameWorkMs.slice(10));
+    put.push(...stats.putMs.slice(10));
     await context.close();
   }
   await browser.close();
   await server.close();
   console.log(`start        median ${median(starts).toFixed(1)} ms of ${kLoads} loads ` +
               `(min ${Math.min(...starts).toFixed(1)}, max ${Math.max(...starts).toFixed(1)}; budget 300 ms)`);
+  console.log(`intro frame  median ${(median(work) * 1000).toFixed(0)} µs of work a frame in all, ` +
+              `${(median(put) * 1000).toFixed(0)} µs of it putting the picture on the canvas ` +
+              `(${work.length} frames; the whole frame is 28.6 ms)`);
   console.log(`intro        median ${median(rates).toFixed(2)} frames/s over 3 s, ${kFpsLoads} loads ` +
               `(${rates.map((r) => r.toFixed(2)).join(', ')}; the machine's rate is 35)`);
 })();

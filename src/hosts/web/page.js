@@ -13,9 +13,12 @@ var ZyrPage = {
   wake: null,
   url: null,
   audio: null,
+  resumed: -1,
   // For the tests and the benchmark: when the first frame of the intro was
-  // shown (ms since the page began to load) and how many were shown.
-  stats: {firstIntroFrameMs: -1, introFrames: 0, runs: 0, ended: -1},
+  // shown (ms since the page began to load), how many were shown, and the
+  // times (ms) of the first frames' work in all and on the canvas alone.
+  stats: {firstIntroFrameMs: -1, introFrames: 0, runs: 0, ended: -1, frameWorkMs: [], putMs: []},
+  kTimings: 1000,
 };
 window['zyrPageStats'] = ZyrPage.stats;
 

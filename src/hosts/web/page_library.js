@@ -6,11 +6,15 @@ mergeInto(LibraryManager.library, {
     if (!ZyrPage.image || ZyrPage.image.width !== width || ZyrPage.image.height !== height) {
       ZyrPage.image = ZyrPage.context.createImageData(width, height);
     }
+    var begin = performance.now();
     ZyrPage.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     ZyrPage.context.putImageData(ZyrPage.image, 0, 0);
     if (intro) {
-      if (ZyrPage.stats.firstIntroFrameMs < 0) ZyrPage.stats.firstIntroFrameMs = performance.now();
-      ZyrPage.stats.introFrames++;
+      var stats = ZyrPage.stats;
+      var end = performance.now();
+      if (stats.firstIntroFrameMs < 0) stats.firstIntroFrameMs = end;
+      stats.introFrames++;
+      if (stats.putMs.length < ZyrPage.kTimings) stats.putMs.push(end - begin);
     }
   },
 
@@ -21,7 +25,16 @@ mergeInto(LibraryManager.library, {
   zyr_page_wait_frame__deps: ['$Asyncify'],
   zyr_page_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      requestAnimationFrame(function(time) { wakeUp(time); });
+      // The program's work for one frame: from its last animation frame to
+      // this wait.
+      var stats = ZyrPage.stats;
+      if (ZyrPage.resumed >= 0 && stats.frameWorkMs.length < ZyrPage.kTimings) {
+        stats.frameWorkMs.push(performance.now() - ZyrPage.resumed);
+      }
+      requestAnimationFrame(function(time) {
+        ZyrPage.resumed = performance.now();
+        wakeUp(time);
+      });
     });
   },
 
