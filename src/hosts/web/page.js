@@ -121,6 +121,20 @@ ZyrPage.typing.addEventListener('compositionend', ZyrPage.takeText);
 // The keyboard belongs to the program wherever the page is clicked, except
 // on the link and the button.
 ZyrPage.focus = function() { ZyrPage.typing.focus({preventScroll: true}); };
+// Said below the screen while keys would not reach the program.
+ZyrPage.unfocused = document.getElementById('unfocused');
+ZyrPage.typing.addEventListener('blur', function() {
+  // The link and the button take the keyboard on purpose.
+  setTimeout(function() {
+    var owner = document.activeElement;
+    if (owner !== ZyrPage.typing && owner !== ZyrPage.link && owner !== ZyrPage.again) {
+      ZyrPage.unfocused.style.visibility = 'visible';
+    }
+  }, 0);
+});
+ZyrPage.typing.addEventListener('focus', function() {
+  ZyrPage.unfocused.style.visibility = '';
+});
 document.addEventListener('pointerup', function(event) {
   if (event.target !== ZyrPage.link && event.target !== ZyrPage.again) ZyrPage.focus();
 });
