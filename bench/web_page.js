@@ -3,7 +3,8 @@
 //   start   ms from the start of the navigation to the first intro frame
 //   fps     intro frames a second over 3 s
 //   work    the page's work for one intro frame (the frame, its picture and
-//           putting it on the canvas), and the canvas's share of it
+//           putting it on the canvas), the canvas's share of it, and the
+//           intro's own computing of the frame
 // and the gzipped size of the script and the module.
 //
 //   node bench/web_page.js [loads]     (after cmake --build --preset web and
@@ -42,6 +43,7 @@ function median(values) {
   const rates = [];
   const work = [];
   const put = [];
+  const intro = [];
   for (let i = 0; i < kLoads; ++i) {
     // A fresh context each time: nothing cached from the last load.
     const context = await browser.newContext();
@@ -63,6 +65,7 @@ function median(values) {
     // The first frames warm the module up; the rest are the steady work.
     work.push(...stats.frameWorkMs.slice(10));
     put.push(...stats.putMs.slice(10));
+    intro.push(...stats.introMs.slice(10));
     await context.close();
   }
   await browser.close();
@@ -72,6 +75,12 @@ function median(values) {
   console.log(`intro frame  median ${(median(work) * 1000).toFixed(0)} µs of work a frame in all, ` +
               `${(median(put) * 1000).toFixed(0)} µs of it putting the picture on the canvas ` +
               `(${work.length} frames; the whole frame is 28.6 ms)`);
+  // The browser counts time in steps of 100 µs: the mean of many frames
+  // says more than their median here.
+  const mean = intro.reduce((a, b) => a + b, 0) / intro.length;
+  console.log(`intro alone  mean ${(mean * 1000).toFixed(0)} µs (median ` +
+              `${(median(intro) * 1000).toFixed(0)} µs in the browser's 100 µs steps) for the ` +
+              'next frame\'s stars and scroller in WebAssembly; bench/intro_bench.cpp has the native figure');
   console.log(`intro        median ${median(rates).toFixed(2)} frames/s over 3 s, ${kFpsLoads} loads ` +
               `(${rates.map((r) => r.toFixed(2)).join(', ')}; the machine's rate is 35)`);
 })();

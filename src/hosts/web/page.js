@@ -14,10 +14,13 @@ var ZyrPage = {
   url: null,
   audio: null,
   resumed: -1,
+  shown: -1,
   // For the tests and the benchmark: when the first frame of the intro was
   // shown (ms since the page began to load), how many were shown, and the
-  // times (ms) of the first frames' work in all and on the canvas alone.
-  stats: {firstIntroFrameMs: -1, introFrames: 0, runs: 0, ended: -1, frameWorkMs: [], putMs: []},
+  // times (ms) of the first frames' work: in all, on the canvas, and the
+  // intro's own computing of the next frame.
+  stats: {firstIntroFrameMs: -1, introFrames: 0, runs: 0, ended: -1, frameWorkMs: [], putMs: [],
+          introMs: []},
   kTimings: 1000,
 };
 window['zyrPageStats'] = ZyrPage.stats;

@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
       if (stats.firstIntroFrameMs < 0) stats.firstIntroFrameMs = end;
       stats.introFrames++;
       if (stats.putMs.length < ZyrPage.kTimings) stats.putMs.push(end - begin);
+      ZyrPage.shown = end;
     }
   },
 
@@ -28,9 +29,15 @@ mergeInto(LibraryManager.library, {
       // The program's work for one frame: from its last animation frame to
       // this wait.
       var stats = ZyrPage.stats;
+      var now = performance.now();
       if (ZyrPage.resumed >= 0 && stats.frameWorkMs.length < ZyrPage.kTimings) {
-        stats.frameWorkMs.push(performance.now() - ZyrPage.resumed);
+        stats.frameWorkMs.push(now - ZyrPage.resumed);
       }
+      // The intro's own work: from the last frame on the canvas to this wait.
+      if (ZyrPage.shown >= 0 && stats.introMs.length < ZyrPage.kTimings) {
+        stats.introMs.push(now - ZyrPage.shown);
+      }
+      ZyrPage.shown = -1;
       requestAnimationFrame(function(time) {
         ZyrPage.resumed = performance.now();
         wakeUp(time);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "hosts/web/web_host.h"
 #include "machine/font.h"
@@ -15,6 +16,14 @@ constexpr int kCursorFirstLine = 13;
 constexpr int kCursorLastLine = 14;
 // Where the 640x400 picture of the 320x200 mode begins.
 constexpr int kGraphicsLeft = (kPageWidth - 2 * Vga::kWidth) / 2;
+
+// A pixel's four bytes (red, green, blue, opaque) as one word.
+uint32_t Packed(Rgb c) {
+  const uint8_t bytes[4] = {c.r, c.g, c.b, 0xFF};
+  uint32_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
 
 void Put(uint8_t* out, Rgb c) {
   out[0] = c.r;
@@ -51,17 +60,21 @@ void ComposeText(const TextScreen& screen, bool blink_on, bool cursor_on,
 }
 
 void ComposeGraphics(const Vga& vga, std::vector<uint8_t>& rgba) {
-  rgba.assign(size_t{kPageWidth} * kPageHeight * 4, 0);
-  std::array<Rgb, 256> colours;
-  for (int i = 0; i < 256; ++i) colours[size_t(i)] = vga.DisplayColour(uint8_t(i));
-  for (int y = 0; y < kPageHeight; ++y) {
-    uint8_t* row = &rgba[size_t(y) * kPageWidth * 4];
-    // The black sides keep their alpha too.
-    for (int x = 0; x < kPageWidth; ++x) row[4 * x + 3] = 0xFF;
-    const uint8_t* in = &vga.pixels()[size_t(y / 2) * Vga::kWidth];
-    for (int x = 0; x < 2 * Vga::kWidth; ++x) {
-      Put(&row[4 * (kGraphicsLeft + x)], colours[in[x / 2]]);
+  rgba.resize(size_t{kPageWidth} * kPageHeight * 4);
+  // Every colour as its four bytes at once, in the picture's byte order.
+  std::array<uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[size_t(i)] = Packed(vga.DisplayColour(uint8_t(i)));
+  std::array<uint32_t, kPageWidth> row;
+  row.fill(Packed(Rgb{0, 0, 0}));  // the black sides
+  const size_t row_bytes = sizeof row;
+  for (int y = 0; y < Vga::kHeight; ++y) {
+    const uint8_t* in = &vga.pixels()[size_t(y) * Vga::kWidth];
+    for (int x = 0; x < Vga::kWidth; ++x) {
+      row[size_t(kGraphicsLeft + 2 * x)] = row[size_t(kGraphicsLeft + 2 * x + 1)] = colours[in[x]];
     }
+    // Each row of the mode is two rows of the picture.
+    std::memcpy(&rgba[size_t(2 * y) * row_bytes], row.data(), row_bytes);
+    std::memcpy(&rgba[size_t(2 * y + 1) * row_bytes], row.data(), row_bytes);
   }
 }
 
