@@ -12,6 +12,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const {chromium} = require('playwright-core');
 const {serve} = require('./serve.js');
 const {readPng} = require('./png.js');
@@ -270,4 +271,12 @@ test('only the program\'s keys are kept from the browser', async (t) => {
   for (let i = 0; i < cases.length; ++i) {
     assert.equal(kept[i], cases[i][3], JSON.stringify(cases[i]));
   }
+});
+
+test('the page is three files, its script and module within 120 KB gzipped', () => {
+  assert.deepEqual(fs.readdirSync(kPage).sort(), ['index.html', 'zyrapp.js', 'zyrapp.wasm']);
+  const gzipped = ['zyrapp.js', 'zyrapp.wasm']
+      .map((name) => zlib.gzipSync(fs.readFileSync(path.join(kPage, name)), {level: 9}).length)
+      .reduce((a, b) => a + b, 0);
+  assert.ok(gzipped < 120 * 1000, `${gzipped} bytes gzipped`);
 });
