@@ -213,6 +213,7 @@ test('a whole run in the page matches the native run', async (t) => {
   await page.focus('#typing');
   await page.keyboard.press('Enter');
   await until(page, 'the end of the run', () => window.zyrPageStats.ended === 0);
+  assert.match(await page.locator('#status').textContent(), /download above/);
 
   // Another run in the same page, begun with Enter on the button that has
   // the focus now, and ended with Ctrl+C.

@@ -19,6 +19,7 @@ var ZyrPage = {
   // shown (ms since the page began to load), how many were shown, and the
   // times (ms) of the first frames' work: in all, on the canvas, and the
   // intro's own computing of the next frame.
+  offered: false,
   stats: {firstIntroFrameMs: -1, introFrames: 0, runs: 0, ended: -1, frameWorkMs: [], putMs: [],
           introMs: []},
   kTimings: 1000,

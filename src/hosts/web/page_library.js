@@ -76,6 +76,7 @@ mergeInto(LibraryManager.library, {
     ZyrPage.link.href = ZyrPage.url;
     ZyrPage.link.textContent = 'Download zyr1996.app';
     ZyrPage.link.hidden = false;
+    ZyrPage.offered = true;
   },
 
   zyr_page_bell: function() {
@@ -106,6 +107,7 @@ mergeInto(LibraryManager.library, {
   zyr_page_run_started: function() {
     ZyrPage.queue.length = 0;
     ZyrPage.stats.runs++;
+    ZyrPage.offered = false;
     ZyrPage.status.hidden = true;
     ZyrPage.again.hidden = true;
     if (!ZyrPage.link.hidden) ZyrPage.link.textContent = 'Download zyr1996.app (of the last run)';
@@ -114,7 +116,9 @@ mergeInto(LibraryManager.library, {
 
   zyr_page_run_ended: function(status) {
     ZyrPage.stats.ended = status;
-    ZyrPage.status.textContent = status === 0 ? 'The program has ended.'
+    ZyrPage.status.textContent =
+        status === 0 && ZyrPage.offered ? 'The program has ended: your application is the download above.'
+        : status === 0 ? 'The program has ended.'
         : status === 130 ? 'The run was interrupted with Ctrl+C.'
         : 'The program stopped with an error (status ' + status + ').';
     ZyrPage.status.hidden = false;
