@@ -13,13 +13,16 @@ var ZyrPage = {
   wake: null,
   url: null,
   audio: null,
+  // Whether this run's application has been offered.
+  offered: false,
+  // When the program last resumed for an animation frame, and last put an
+  // intro frame on the canvas (ms; -1: not since the last wait).
   resumed: -1,
   shown: -1,
   // For the tests and the benchmark: when the first frame of the intro was
   // shown (ms since the page began to load), how many were shown, and the
   // times (ms) of the first frames' work: in all, on the canvas, and the
   // intro's own computing of the next frame.
-  offered: false,
   stats: {firstIntroFrameMs: -1, introFrames: 0, runs: 0, ended: -1, frameWorkMs: [], putMs: [],
           introMs: []},
   kTimings: 1000,
