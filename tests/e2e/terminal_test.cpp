@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -915,6 +916,20 @@ TEST(Terminal, AStalledTerminalCostsNoCpuAndSignalsStillAct) {
     EXPECT_LE(CpuTicks(term.pid()) - before, 5) << c.what << ": waits, does not spin";
     ::kill(term.pid(), c.signal);
     EXPECT_EQ(term.WaitWithoutReading(1.0), 128 + c.signal) << c.what;
+  }
+}
+
+// A signal while the start waits for the terminal's answers (one that
+// never answers keeps it waiting longest) ends the run as that signal, with
+// the terminal given back, not as a terminal that went away.
+TEST(Terminal, ASignalDuringTheStartUpQueriesEndsTheRunAsThatSignal) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    OwnTerminal term({});
+    const std::string start = term.ReadUntil(
+        [](const std::string& got) { return got.find("\x1b[c") != std::string::npos; }, 5);
+    ASSERT_NE(start.find("\x1b[c"), std::string::npos) << "the start-up asks the terminal";
+    ::kill(term.pid(), signal);
+    EXPECT_EQ(term.Wait(), 128 + signal) << strsignal(signal);
   }
 }
 

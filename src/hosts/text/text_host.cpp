@@ -104,6 +104,9 @@ class TextHost : public Host {
   // every key).
   bool bell_ = false;
   bool shut_down_ = false;
+  // A signal that ended the wait for the start-up answers: the run ends
+  // with it at its first step, where the way out restores the terminal.
+  int start_signal_ = 0;
 };
 
 bool TextHost::Start(std::string& error) {
@@ -132,7 +135,7 @@ bool TextHost::Start(std::string& error) {
     // query, before any frame: a slow line then never loses its frame
     // queries to a first frame that takes over a second to arrive. With
     // nothing detected, the one query every terminal answers goes now.
-    if (!query_sent_us_) {
+    if (!query_sent_us_ && start_signal_ == 0) {
       if (!channel_->Write(kFrameQuery)) {
         channel_->Close();
         error = "the terminal went away: Device I/O error";
@@ -140,7 +143,7 @@ bool TextHost::Start(std::string& error) {
       }
       query_sent_us_ = NowUs();
     }
-    back_pressure_.Sent(*query_sent_us_);
+    if (query_sent_us_) back_pressure_.Sent(*query_sent_us_);
   }
   Relayout();
   return true;
@@ -153,12 +156,17 @@ void TextHost::Detect() {
   // A terminal of plain ANSI that announced queries is asked only the one
   // every terminal answers.
   const std::string queries = profile_.xterm() ? CapabilityQueries(env_("TERM")) : kFrameQuery;
-  if (!channel_->Write(queries)) throw FatalError(FailSite::kKeyboard, "Device I/O error");
+  if (!channel_->Write(queries)) {
+    start_signal_ = channel_->TakeEvents().end_signal;
+    if (start_signal_ != 0) return;
+    throw FatalError(FailSite::kKeyboard, "Device I/O error");
+  }
   query_sent_us_ = NowUs();
   const int64_t until = NowMs() + kQueryWaitMs;
   while (!answers_.device_attributes && NowMs() < until && !shut_down_) {
     Pump(nullptr, until - NowMs());
-    if (channel_->TakeEvents().end_signal != 0) break;
+    start_signal_ = channel_->TakeEvents().end_signal;
+    if (start_signal_ != 0) break;
   }
   // Answers may still come late; until the last one has, sequences of the
   // kinds they use are given longer to complete.
@@ -180,6 +188,7 @@ void TextHost::Relayout() {
 }
 
 void TextHost::CheckEvents() {
+  if (start_signal_ != 0) throw RunEnded(kExitSignalBase + start_signal_, "");
   const ChannelEvents events = channel_->TakeEvents();
   if (events.end_signal != 0) throw RunEnded(kExitSignalBase + events.end_signal, "");
   if (events.resumed || events.resized) Relayout();
