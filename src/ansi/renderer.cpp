@@ -92,18 +92,47 @@ void SetUp(AnsiRenderer& r) {
   r.background = 0;
 }
 
-// Rows 2-25 move up to rows 1-24 and row 25 is emptied; the cursor keeps
-// its column on the last row.
-void Scroll(Machine& m, AnsiRenderer& r) {
-  auto& cells = m.screen().cells();
-  const int width = r.width;
-  const int end = (r.last_row + 1) * width;
-  std::copy(cells.begin() + width, cells.begin() + end, cells.begin());
+// The rows the renderer draws into. With the 80x25 screen they are the text
+// screen's own rows, kept as a ring, so that a scroll moves no cells. With
+// another size the renderer's rows lie side by side from the first cell, as
+// in video memory, and a scroll moves them.
+class Rows {
+ public:
+  Rows(TextScreen& screen, const AnsiRenderer& r)
+      : screen_(screen),
+        width_(r.width),
+        rows_(r.last_row + 1),
+        ring_(r.width == TextScreen::kColumns && r.last_row + 1 == TextScreen::kRows) {}
+
+  Cell* Row(int row) {
+    return ring_ ? screen_.RowCells(row) : screen_.cells().data() + row * width_;
+  }
+
+  // Rows 2-25 up to rows 1-24, row 25 becomes `fill`.
+  void ScrollUp(Cell fill) {
+    if (ring_) {
+      screen_.ScrollAllRows(fill);
+      return;
+    }
+    Cell* const cells = screen_.cells().data();
+    std::copy(cells + width_, cells + rows_ * width_, cells);
+    std::fill(cells + (rows_ - 1) * width_, cells + rows_ * width_, fill);
+  }
+
+ private:
+  TextScreen& screen_;
+  int width_;
+  int rows_;
+  bool ring_;
+};
+
+// The cursor stood past the bottom-right cell: the rows move up and the
+// cursor keeps its column on the last row.
+void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
   // With background 0 the new row is all zero bytes, an empty black row;
   // with another background it is empty in that background.
-  const Cell empty{0, static_cast<uint8_t>(r.background << 4)};
-  std::fill(cells.begin() + (end - width), cells.begin() + end, empty);
-  r.cursor = static_cast<int16_t>(r.cursor - width);
+  rows.ScrollUp(Cell{0, static_cast<uint8_t>(r.background << 4)});
+  r.cursor = static_cast<int16_t>(r.cursor - r.width);
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
 }
 
@@ -124,19 +153,58 @@ void ApplyRendition(AnsiRenderer& r, int value) {
   }
 }
 
-void RunCommand(Machine& m, AnsiRenderer& r, char letter) {
-  const std::string_view pending = r.pending();
+void MoveTo(AnsiRenderer& r, int row, int column) {
+  r.cursor =
+      static_cast<int16_t>(Clamp(row, 0, r.last_row) * r.width + Clamp(column, 0, r.last_column));
+}
+
+// A, B, C or D with its count.
+void Step(AnsiRenderer& r, char letter, int count) {
+  const int row = r.cursor / r.width, column = r.cursor % r.width;
+  switch (letter) {
+    case 'A':
+      MoveTo(r, row - count, column);
+      break;
+    case 'B':
+      MoveTo(r, row + count, column);
+      break;
+    case 'C':
+      MoveTo(r, row, column + count);
+      break;
+    default:  // D
+      MoveTo(r, row, column - count);
+      break;
+  }
+}
+
+// The commands that read no parameters: s, u, J, K, and h, l, p.
+void RunPlainCommand(Machine& m, AnsiRenderer& r, Rows& rows, char letter) {
+  switch (letter) {
+    case 's':
+      r.saved_cursor = r.cursor;
+      break;
+    case 'u':
+      r.cursor = static_cast<int16_t>(Clamp(r.saved_cursor, 0, (r.last_row + 1) * r.width - 1));
+      break;
+    case 'J':
+      m.screen().Clear();
+      r.cursor = 0;
+      break;
+    case 'K': {
+      const int row = r.cursor / r.width;
+      Cell* const cells = rows.Row(row);
+      for (int c = r.cursor - row * r.width; c < r.width; ++c) cells[c].ch = ' ';
+      break;
+    }
+    default:  // h, l, p: nothing beyond ending the sequence
+      break;
+  }
+}
+
+// The command of the pending sequence `pending`, which ends in `letter`.
+void RunCommand(Machine& m, AnsiRenderer& r, Rows& rows, std::string_view pending, char letter) {
   // The first "[" is always the sequence's second byte.
   const std::string_view parameters = pending.substr(std::min<size_t>(2, pending.size()));
-  const int width = r.width;
-  // Only the cursor commands need the row and the column.
-  auto row_of = [&] { return r.cursor / width; };
-  auto column_of = [&] { return r.cursor % width; };
-  auto move_to = [&](int to_row, int to_column) {
-    r.cursor = static_cast<int16_t>(Clamp(to_row, 0, r.last_row) * width +
-                                    Clamp(to_column, 0, r.last_column));
-  };
-  auto count = [&] { return std::max<int>(Param(parameters), 1); };
   switch (letter) {
     case 'H':
     case 'f': {
@@ -145,36 +213,15 @@ void RunCommand(Machine& m, AnsiRenderer& r, char letter) {
       const size_t semicolon = pending.find(';');
       const double second =
           semicolon == std::string_view::npos ? 0.0 : Number(pending.substr(semicolon + 1));
-      move_to(RoundToInt16(Number(parameters) - 1), RoundToInt16(second - 1));
+      MoveTo(r, RoundToInt16(Number(parameters) - 1), RoundToInt16(second - 1));
       break;
     }
     case 'A':
-      move_to(row_of() - count(), column_of());
-      break;
     case 'B':
-      move_to(row_of() + count(), column_of());
-      break;
     case 'C':
-      move_to(row_of(), column_of() + count());
-      break;
     case 'D':
-      move_to(row_of(), column_of() - count());
+      Step(r, letter, std::max<int>(Param(parameters), 1));
       break;
-    case 's':
-      r.saved_cursor = r.cursor;
-      break;
-    case 'u':
-      r.cursor = static_cast<int16_t>(Clamp(r.saved_cursor, 0, (r.last_row + 1) * width - 1));
-      break;
-    case 'J':
-      m.screen().Clear();
-      r.cursor = 0;
-      break;
-    case 'K': {
-      auto& cells = m.screen().cells();
-      for (int i = r.cursor; i < (row_of() + 1) * width; ++i) cells[i].ch = ' ';
-      break;
-    }
     case 'm': {
       std::string_view text = parameters;
       for (;;) {
@@ -186,12 +233,63 @@ void RunCommand(Machine& m, AnsiRenderer& r, char letter) {
       m.screen().SetColors(r.foreground, r.background);
       break;
     }
-    default:  // h, l, p: nothing beyond ending the sequence
+    default:
+      RunPlainCommand(m, r, rows, letter);
       break;
   }
 }
 
-void SequenceByte(Machine& m, AnsiRenderer& r, uint8_t byte) {
+// Nearly every sequence of real art is ESC [, numbers of a few digits
+// between semicolons, and a command letter. When one lies whole in the bytes
+// at hand from `i` on (just after the "["), it is read in one pass and acted
+// on at once, exactly as the general rule acts on the same pending
+// sequence. Returns where the bytes after it start, or 0 for anything else,
+// which the general rule then takes byte by byte.
+size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i,
+                     size_t n) {
+  constexpr int kMaxValues = 16;
+  constexpr int kMaxDigits = 4;  // so that every value is exact and in range
+  std::array<int, kMaxValues> values;
+  int count = 0, value = 0, digits = 0;
+  for (; i < n; ++i) {
+    const uint8_t b = bytes[i];
+    if (b >= '0' && b <= '9') {
+      if (++digits > kMaxDigits) return 0;
+      value = value * 10 + (b - '0');
+    } else if (b == ';') {
+      if (count == kMaxValues - 1) return 0;
+      values[count++] = value;
+      value = digits = 0;
+    } else {
+      break;
+    }
+  }
+  if (i == n || !kIsCommandLetter[bytes[i]]) return 0;
+  values[count++] = value;
+  const char letter = static_cast<char>(bytes[i]);
+  switch (letter) {
+    case 'H':
+    case 'f':
+      MoveTo(r, values[0] - 1, count > 1 ? values[1] - 1 : -1);
+      break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+      Step(r, letter, std::max(values[0], 1));
+      break;
+    case 'm':
+      for (int k = 0; k < count; ++k) ApplyRendition(r, values[k]);
+      m.screen().SetColors(r.foreground, r.background);
+      break;
+    default:
+      RunPlainCommand(m, r, rows, letter);
+      break;
+  }
+  return i + 1;
+}
+
+void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
   // A double-quoted string, both quotes included, never joins the
   // sequence.
   if (r.quoted) {
@@ -211,9 +309,29 @@ void SequenceByte(Machine& m, AnsiRenderer& r, uint8_t byte) {
     }
   }
   if (!kIsCommandLetter[byte]) return;
-  RunCommand(m, r, static_cast<char>(byte));
+  RunCommand(m, r, rows, r.pending(), static_cast<char>(byte));
   r.in_sequence = false;
   r.pending_size = 0;
+}
+
+// Draws the visible characters from `i` on, up to a byte that the plain
+// state acts on or the end; returns where it stopped.
+size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i, size_t n) {
+  const auto attr = static_cast<uint8_t>(r.background * 16 + r.foreground);
+  const int width = r.width;
+  const int end = (r.last_row + 1) * width;
+  // Row by row, so that no run passes the end of a row in the ring.
+  while (i < n && !kIsPlainControl[bytes[i]]) {
+    const int row = r.cursor / width;
+    const int column = r.cursor - row * width;
+    Cell* cell = rows.Row(row) + column;
+    const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
+    const size_t from = i;
+    while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
+    r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
+    if (r.cursor == end) Scroll(m, r, rows);
+  }
+  return i;
 }
 
 }  // namespace
@@ -223,7 +341,7 @@ void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
   // Set-up happens at the start of a call; nothing later in the call can
   // change the screen size it takes.
   if (r.width < 40) SetUp(r);
-  Cell* const cells = m.screen().cells().data();
+  Rows rows(m.screen(), r);
   const int end = (r.last_row + 1) * r.width;
   const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
   const size_t n = ch.size();
@@ -242,29 +360,19 @@ void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
         r.pending_size = static_cast<uint16_t>(kept - r.pending_bytes.data());
         if (i == n) break;
       }
-      SequenceByte(m, r, bytes[i++]);
+      SequenceByte(m, r, rows, bytes[i++]);
       continue;
     }
-    // A run of visible characters goes straight into the cells.
-    const auto attr = static_cast<uint8_t>(r.background * 16 + r.foreground);
-    int cursor = r.cursor;
-    for (;;) {
-      // Never past the bottom-right cell within one stretch, so the inner
-      // loop needs no scroll check.
-      const size_t limit = std::min(n, i + static_cast<size_t>(end - cursor));
-      Cell* cell = cells + cursor;
-      const size_t from = i;
-      while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
-      cursor += static_cast<int>(i - from);
-      if (cursor < end) break;
-      r.cursor = static_cast<int16_t>(cursor);
-      Scroll(m, r);
-      cursor = r.cursor;
-    }
-    r.cursor = static_cast<int16_t>(cursor);
+    i = DrawText(m, r, rows, bytes, i, n);
     if (i == n) break;
     switch (bytes[i++]) {
       case 27:
+        if (i < n && bytes[i] == '[') {
+          if (const size_t after = ShortSequence(m, r, rows, bytes, i + 1, n)) {
+            i = after;
+            break;
+          }
+        }
         r.in_sequence = true;
         r.pending_bytes[0] = '\x1b';
         r.pending_size = 1;
@@ -277,7 +385,7 @@ void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
         break;
       default:  // 10: down one row, same column
         r.cursor = static_cast<int16_t>(r.cursor + r.width);
-        if (r.cursor >= end) Scroll(m, r);
+        if (r.cursor >= end) Scroll(m, r, rows);
         break;
     }
   }

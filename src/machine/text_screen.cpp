@@ -16,6 +16,7 @@ uint8_t TextScreen::ConsoleAttribute() const {
 void TextScreen::Clear() {
   const Cell blank{' ', ConsoleAttribute()};
   cells_.fill(blank);
+  top_ = 0;
   cursor_.Home();
 }
 
@@ -39,7 +40,19 @@ void TextScreen::LineEnd() {
   cursor_.LineEnd([this] { ScrollUp(); });
 }
 
+void TextScreen::ScrollAllRows(Cell fill) {
+  Cell* const row = cells_.data() + top_ * kColumns;
+  std::fill(row, row + kColumns, fill);
+  top_ = top_ + 1 == kRows ? 0 : top_ + 1;
+}
+
+void TextScreen::Rotate() const {
+  std::rotate(cells_.begin(), cells_.begin() + top_ * kColumns, cells_.end());
+  top_ = 0;
+}
+
 void TextScreen::ScrollUp() {
+  Unroll();
   std::copy(cells_.begin() + kColumns, cells_.begin() + kScrollRows * kColumns, cells_.begin());
   const Cell blank{' ', ConsoleAttribute()};
   std::fill(cells_.begin() + (kScrollRows - 1) * kColumns, cells_.begin() + kScrollRows * kColumns,

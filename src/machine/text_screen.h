@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -63,15 +64,44 @@ class TextScreen {
   void WriteCell(int row, int column, std::optional<uint8_t> ch, std::optional<uint8_t> attr);
 
   // Direct access by cell index 0-1999 for renderers and hosts; no checks.
-  const std::array<Cell, kRows * kColumns>& cells() const { return cells_; }
-  std::array<Cell, kRows * kColumns>& cells() { return cells_; }
-  Cell& at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
-  const Cell& at(int row, int column) const { return cells_[(row - 1) * kColumns + (column - 1)]; }
+  const std::array<Cell, kRows * kColumns>& cells() const {
+    Unroll();
+    return cells_;
+  }
+  std::array<Cell, kRows * kColumns>& cells() {
+    Unroll();
+    return cells_;
+  }
+  Cell& at(int row, int column) { return cells_[Index(row, column)]; }
+  const Cell& at(int row, int column) const { return cells_[Index(row, column)]; }
+
+  // For a renderer that scrolls all 25 rows: the 80 cells of row `row`
+  // (0-24), side by side, valid until the next call of another member.
+  Cell* RowCells(int row) { return cells_.data() + PhysicalRow(row) * kColumns; }
+  // Rows 2-25 move up to rows 1-24 and row 25 becomes `fill`; the cursor and
+  // colours stay. The rows are a ring, so this moves no cells: the next use
+  // of cells() puts them back in order, once.
+  void ScrollAllRows(Cell fill);
 
  private:
   void ScrollUp();
+  int PhysicalRow(int row) const {
+    const int p = row + top_;
+    return p >= kRows ? p - kRows : p;
+  }
+  size_t Index(int row, int column) const {
+    return static_cast<size_t>(PhysicalRow(row - 1) * kColumns + (column - 1));
+  }
+  // Puts row 1 back at the start of the cells.
+  void Unroll() const {
+    if (top_ != 0) Rotate();
+  }
+  void Rotate() const;
 
-  std::array<Cell, kRows * kColumns> cells_{};
+  // The rows of the screen as a ring that starts at row `top_` of the
+  // array; only the full-screen scroll turns it.
+  mutable std::array<Cell, kRows * kColumns> cells_{};
+  mutable int top_ = 0;
   WrapCursor<kRows, kColumns, kScrollRows> cursor_;
   int foreground_ = 7;
   int background_ = 0;
