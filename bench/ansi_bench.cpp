@@ -1,8 +1,10 @@
 // The ANSI renderer's throughput on real-world art, side by side with
 // libvterm fed the same bytes in the same run.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <vterm.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "ansi/renderer.h"
+#include "machine/dos.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 
@@ -52,38 +55,93 @@ size_t CorpusBytes() {
   return total;
 }
 
-void BM_RendererOnCorpus(benchmark::State& state) {
+// How the bytes reach the renderer (and libvterm beside it).
+enum class Feed {
+  kWholeFile,   // the whole file in one call
+  kOneByte,     // one byte per call, as the logo screen and the viewer hand them over
+  kThroughDos,  // one byte per call, each read through the DOS file service
+};
+
+// The corpus files written once to a scratch directory, for the runs that
+// read them back through the DOS file service.
+const std::vector<std::filesystem::path>& CorpusOnDisk() {
+  static const std::vector<std::filesystem::path> paths = [] {
+    std::vector<std::filesystem::path> out;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zyrbench-corpus-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                      ("zyrbench-corpus-" + std::to_string(::getpid())),
+                                  ec);
+    });
+    for (size_t i = 0; i < Corpus().size(); ++i) {
+      out.push_back(dir / ("art" + std::to_string(i)));
+      std::ofstream(out.back(), std::ios::binary) << Corpus()[i];
+    }
+    return out;
+  }();
+  return paths;
+}
+
+// Hands `file` (or the file at `path`) to `put` the way `feed` says.
+template <typename Put>
+void FeedFile(Feed feed, const std::string& file, const std::filesystem::path& path, zyr::Dos& dos,
+              Put put) {
+  switch (feed) {
+    case Feed::kWholeFile:
+      put(std::string_view(file));
+      break;
+    case Feed::kOneByte:
+      for (size_t i = 0; i < file.size(); ++i) put(std::string_view(file).substr(i, 1));
+      break;
+    case Feed::kThroughDos:
+      dos.Open(path.string(), zyr::OpenMode::kRead);
+      while (!dos.Eof()) {
+        const char byte = static_cast<char>(dos.ReadChar());
+        put(std::string_view(&byte, 1));
+      }
+      dos.Close();
+      break;
+  }
+}
+
+void RendererOnCorpus(benchmark::State& state, Feed feed) {
   const auto& files = Corpus();
   if (files.empty()) state.SkipWithError("the shared ANSI corpus is missing");
+  const auto& paths = CorpusOnDisk();
   NullHost host;
   zyr::Machine machine(host);
   for (auto _ : state) {
-    for (const std::string& file : files) {
+    for (size_t f = 0; f < files.size(); ++f) {
       // Each file on a cleared screen with a fresh renderer, as the viewer
       // draws it.
       machine.screen().SetColors(7, 0);
       machine.screen().Clear();
       zyr::AnsiRenderer renderer;
-      // The whole file in one call, as libvterm gets it; the renderer still
-      // takes it byte by byte.
-      zyr::AnsiPutChar(machine, renderer, file);
+      FeedFile(feed, files[f], paths[f], machine.dos(),
+               [&](std::string_view bytes) { zyr::AnsiPutChar(machine, renderer, bytes); });
       benchmark::DoNotOptimize(machine.screen().cells().data());
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
 }
-BENCHMARK(BM_RendererOnCorpus)->Unit(benchmark::kMillisecond);
 
-void BM_LibvtermOnCorpus(benchmark::State& state) {
+void LibvtermOnCorpus(benchmark::State& state, Feed feed) {
   const auto& files = Corpus();
   if (files.empty()) state.SkipWithError("the shared ANSI corpus is missing");
+  const auto& paths = CorpusOnDisk();
+  NullHost host;
+  zyr::Machine machine(host);  // only for its DOS file service
   for (auto _ : state) {
-    for (const std::string& file : files) {
+    for (size_t f = 0; f < files.size(); ++f) {
       VTerm* vt = vterm_new(25, 80);
       vterm_set_utf8(vt, 0);
       VTermScreen* screen = vterm_obtain_screen(vt);
       vterm_screen_reset(screen, 1);
-      vterm_input_write(vt, file.data(), file.size());
+      FeedFile(feed, files[f], paths[f], machine.dos(),
+               [&](std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); });
       VTermScreenCell cell;
       vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
       benchmark::DoNotOptimize(cell);
@@ -92,6 +150,12 @@ void BM_LibvtermOnCorpus(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
 }
-BENCHMARK(BM_LibvtermOnCorpus)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(RendererOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibvtermOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RendererOnCorpus, OneByte, Feed::kOneByte)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibvtermOnCorpus, OneByte, Feed::kOneByte)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RendererOnCorpus, ThroughDos, Feed::kThroughDos)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibvtermOnCorpus, ThroughDos, Feed::kThroughDos)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,12 @@ import json
 import sys
 
 PAIRS = [
-    ("BM_RendererOnCorpus", "BM_LibvtermOnCorpus", "ANSI renderer vs libvterm, real-art corpus"),
+    ("RendererOnCorpus/WholeFile", "LibvtermOnCorpus/WholeFile",
+     "ANSI renderer vs libvterm, real-art corpus, whole file per call"),
+    ("RendererOnCorpus/OneByte", "LibvtermOnCorpus/OneByte",
+     "ANSI renderer vs libvterm, real-art corpus, one byte per call"),
+    ("RendererOnCorpus/ThroughDos", "LibvtermOnCorpus/ThroughDos",
+     "ANSI renderer vs libvterm, real-art corpus, read through the DOS file service"),
 ]
 
 

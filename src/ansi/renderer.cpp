@@ -334,17 +334,10 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
   return i;
 }
 
-}  // namespace
-
-void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
-  if (ch.empty()) return;
-  // Set-up happens at the start of a call; nothing later in the call can
-  // change the screen size it takes.
-  if (r.width < 40) SetUp(r);
+// Any number of bytes, each in turn.
+[[gnu::noinline]] void PutBytes(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
   Rows rows(m.screen(), r);
   const int end = (r.last_row + 1) * r.width;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
-  const size_t n = ch.size();
   size_t i = 0;
   while (i < n) {
     if (r.in_sequence) {
@@ -354,7 +347,7 @@ void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
         char* kept = r.pending_bytes.data() + r.pending_size;
         char* const full = r.pending_bytes.data() + AnsiRenderer::kMaxPending;
         while (i < n && !kEndsParameters[bytes[i]]) {
-          if (kept != full) *kept++ = ch[i];
+          if (kept != full) *kept++ = static_cast<char>(bytes[i]);
           ++i;
         }
         r.pending_size = static_cast<uint16_t>(kept - r.pending_bytes.data());
@@ -389,6 +382,54 @@ void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
         break;
     }
   }
+}
+
+}  // namespace
+
+void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
+  if (ch.empty()) return;
+  // Set-up happens at the start of a call; nothing later in the call can
+  // change the screen size it takes.
+  if (r.width < 40) SetUp(r);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
+  // One byte per call is how files are read: the commonest cases, a
+  // visible character short of the last cell, the start of a sequence and a
+  // parameter byte, go straight to their effect here.
+  if (ch.size() == 1) {
+    const uint8_t byte = bytes[0];
+    if (!r.in_sequence) {
+      const int cursor = r.cursor;
+      if (!kIsPlainControl[byte] && cursor + 1 < (r.last_row + 1) * r.width) {
+        TextScreen& screen = m.screen();
+        const bool ring = r.width == TextScreen::kColumns && r.last_row + 1 == TextScreen::kRows;
+        Cell* const cell =
+            ring ? screen.RowCells(cursor / TextScreen::kColumns) + cursor % TextScreen::kColumns
+                 : screen.cells().data() + cursor;
+        *cell = Cell{byte, static_cast<uint8_t>(r.background * 16 + r.foreground)};
+        r.cursor = static_cast<int16_t>(cursor + 1);
+        return;
+      }
+      if (byte == 27) {
+        r.in_sequence = true;
+        r.pending_bytes[0] = '\x1b';
+        r.pending_size = 1;
+        return;
+      }
+    } else if (!r.quoted) {
+      if (r.pending_size >= 2 && !kEndsParameters[byte]) {
+        if (r.pending_size < AnsiRenderer::kMaxPending) {
+          r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
+        }
+        return;
+      }
+      if (r.pending_size == 1 && byte == '[') {
+        r.pending_bytes[1] = '[';
+        r.pending_size = 2;
+        return;
+      }
+    }
+  }
+  PutBytes(m, r, bytes, ch.size());
 }
 
 }  // namespace zyr

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/test_host.h"
 
@@ -332,6 +334,53 @@ TEST(AnsiRenderer, ASequenceThatNeverEndsKeepsMemoryBounded) {
   Rig quoted;
   quoted.Feed("\x1b[" + std::string(AnsiRenderer::kMaxPending, ' ') + "\"H\"mX");
   EXPECT_EQ(quoted.at(1, 1).ch, 'X');
+}
+
+// A block handed over in one call, or cut anywhere, draws exactly what its
+// bytes draw one by one: the same cells, renderer state and bells.
+TEST(AnsiRenderer, ABlockDrawsAsItsBytesOneByOne) {
+  const std::string scrolls = [] {
+    std::string s;
+    for (int i = 0; i < 60; ++i)
+      s += "\x1b[" + std::to_string(31 + i % 7) + "mline " + std::to_string(i) + "\r\n";
+    return s;
+  }();
+  const std::vector<std::string> inputs = {
+      "\x1b[1;33;44mHi\x1b[0m there\x1b[12;70Hedge of the row and past it",
+      "\x1b[9999;9999H!\x1b[99999;1H?\x1b[;7H.\x1b[3;H,\x1b[5A\x1b[B\x1b[0C\x1b[12D",
+      "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;31mX\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;"
+      "15;34mY",
+      "\x1b[5;3Hab\x1b[s\x1b[20;20Hcd\x1b[u\x1b[K\x1b[2J\x1b[1;31mz\x1b[7hq\x1b[=7lr\x1b[0p",
+      "\x1b[1.5;2 Hx\x1b[+3;-2fy\x1b[ 4mz\x1b[4 ;5Hw\x1b[\"3\"1;\"q\"32mv\x1bQa\x1b\x1b[3Cb",
+      "\a\x1b[1;5;31;42m" + std::string(2100, '#') + "\x1b[25;80HZ\n\n\r\x1b[5;34;41m\n",
+      scrolls + "\x1b[25;1H" + scrolls + "\x1b[1;1H" + scrolls,
+      "\x1b[12",  // unfinished at the end
+  };
+  for (const std::string& input : inputs) {
+    Rig by_byte;
+    by_byte.Feed(input);
+    for (const size_t block : {input.size(), size_t{2}, size_t{5}, size_t{64}}) {
+      Rig rig;
+      for (size_t i = 0; i < input.size(); i += block) {
+        AnsiPutChar(rig.t.machine, rig.r, std::string_view(input).substr(i, block));
+        // A host reads the cells between calls; that must not disturb them.
+        if (block == 64) static_cast<void>(std::as_const(rig.t.machine.screen()).cells());
+      }
+      SCOPED_TRACE(::testing::PrintToString(input) + " in blocks of " + std::to_string(block));
+      EXPECT_EQ(rig.t.machine.screen().cells(), by_byte.t.machine.screen().cells());
+      EXPECT_EQ(rig.r.cursor, by_byte.r.cursor);
+      EXPECT_EQ(rig.r.saved_cursor, by_byte.r.saved_cursor);
+      EXPECT_EQ(rig.r.foreground, by_byte.r.foreground);
+      EXPECT_EQ(rig.r.background, by_byte.r.background);
+      EXPECT_EQ(rig.r.in_sequence, by_byte.r.in_sequence);
+      EXPECT_EQ(rig.r.quoted, by_byte.r.quoted);
+      EXPECT_EQ(rig.r.pending(), by_byte.r.pending());
+      EXPECT_EQ(rig.t.host.bells, by_byte.t.host.bells);
+      EXPECT_EQ(rig.t.machine.screen().cursor_row(), by_byte.t.machine.screen().cursor_row());
+      EXPECT_EQ(rig.t.machine.screen().foreground(), by_byte.t.machine.screen().foreground());
+      EXPECT_EQ(rig.t.machine.screen().background(), by_byte.t.machine.screen().background());
+    }
+  }
 }
 
 }  // namespace

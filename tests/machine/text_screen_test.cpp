@@ -122,5 +122,49 @@ TEST(TextScreen, WriteCellStoresEitherByteAndLeavesTheCursor) {
   EXPECT_EQ(s.cursor_column(), 5);
 }
 
+// The full-screen scroll turns the rows as a ring; every way of reading and
+// writing the cells afterwards sees them in screen order.
+TEST(TextScreen, FullScreenScrollKeepsEveryViewInScreenOrder) {
+  TextScreen s;
+  for (int row = 1; row <= 25; ++row) s.WriteCell(row, 1, static_cast<uint8_t>('A' + row), 0x10);
+  const Cell fill{0, 0x40};
+  for (int turn = 1; turn <= 30; ++turn) {
+    s.ScrollAllRows(fill);
+    // Row r now shows what row r + turn showed, or a filled row.
+    for (int row = 1; row <= 25; ++row) {
+      const Cell want =
+          row + turn <= 25 ? Cell{static_cast<uint8_t>('A' + row + turn), 0x10} : fill;
+      ASSERT_EQ(s.at(row, 1), want) << turn << " " << row;
+      ASSERT_EQ(s.ReadCell(row, 1), want) << turn << " " << row;
+      ASSERT_EQ(s.RowCells(row - 1)[0], want) << turn << " " << row;
+    }
+    if (turn == 3) {
+      // Writes through the ring land where the screen shows them.
+      s.WriteCell(2, 80, 'w', 0x07);
+      s.RowCells(24)[79] = Cell{'r', 0x07};
+      EXPECT_EQ(s.cells()[1 * 80 + 79], (Cell{'w', 0x07}));
+      EXPECT_EQ(s.cells()[24 * 80 + 79], (Cell{'r', 0x07}));
+    }
+  }
+  // The console's own scroll of rows 1-24 after the ring has turned.
+  TextScreen t;
+  for (int row = 1; row <= 25; ++row) t.WriteCell(row, 1, static_cast<uint8_t>('a' + row), 0x07);
+  t.ScrollAllRows(fill);
+  t.ScrollAllRows(fill);
+  t.MoveCursor(24, 1);
+  t.LineEnd();
+  EXPECT_EQ(t.at(1, 1).ch, 'a' + 4);
+  EXPECT_EQ(t.at(22, 1).ch, 'a' + 25);
+  EXPECT_EQ(t.at(23, 1), fill);
+  EXPECT_EQ(t.at(24, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(t.at(25, 1), fill);
+  // Clearing after a turn leaves every cell blank and in order.
+  t.ScrollAllRows(fill);
+  t.Clear();
+  t.WriteCell(1, 1, 'x', std::nullopt);
+  EXPECT_EQ(t.cells()[0].ch, 'x');
+  for (size_t i = 1; i < t.cells().size(); ++i) ASSERT_EQ(t.cells()[i], (Cell{' ', 0x07})) << i;
+}
+
 }  // namespace
 }  // namespace zyr
