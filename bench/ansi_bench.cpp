@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ansi/renderer.h"
+#include "ansi/viewer.h"
 #include "machine/dos.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -57,9 +58,9 @@ size_t CorpusBytes() {
 
 // How the bytes reach the renderer (and libvterm beside it).
 enum class Feed {
-  kWholeFile,   // the whole file in one call
-  kOneByte,     // one byte per call, as the logo screen and the viewer hand them over
-  kThroughDos,  // one byte per call, each read through the DOS file service
+  kWholeFile,  // the whole file in one call
+  kOneByte,    // one byte per call, as the logo screen and the viewer hand them over
+  kViewer,     // as the viewer reads a file: block by block through the DOS file service
 };
 
 // The corpus files written once to a scratch directory, for the runs that
@@ -96,12 +97,9 @@ void FeedFile(Feed feed, const std::string& file, const std::filesystem::path& p
     case Feed::kOneByte:
       for (size_t i = 0; i < file.size(); ++i) put(std::string_view(file).substr(i, 1));
       break;
-    case Feed::kThroughDos:
+    case Feed::kViewer:
       dos.Open(path.string(), zyr::OpenMode::kRead);
-      while (!dos.Eof()) {
-        const char byte = static_cast<char>(dos.ReadChar());
-        put(std::string_view(&byte, 1));
-      }
+      while (!dos.Eof()) put(dos.ReadBlock());
       dos.Close();
       break;
   }
@@ -119,9 +117,13 @@ void RendererOnCorpus(benchmark::State& state, Feed feed) {
       // draws it.
       machine.screen().SetColors(7, 0);
       machine.screen().Clear();
-      zyr::AnsiRenderer renderer;
-      FeedFile(feed, files[f], paths[f], machine.dos(),
-               [&](std::string_view bytes) { zyr::AnsiPutChar(machine, renderer, bytes); });
+      if (feed == Feed::kViewer) {
+        zyr::ViewAnsiFile(machine, paths[f], false);
+      } else {
+        zyr::AnsiRenderer renderer;
+        FeedFile(feed, files[f], paths[f], machine.dos(),
+                 [&](std::string_view bytes) { zyr::AnsiPutChar(machine, renderer, bytes); });
+      }
       benchmark::DoNotOptimize(machine.screen().cells().data());
     }
   }
@@ -155,7 +157,7 @@ BENCHMARK_CAPTURE(RendererOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark
 BENCHMARK_CAPTURE(LibvtermOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RendererOnCorpus, OneByte, Feed::kOneByte)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibvtermOnCorpus, OneByte, Feed::kOneByte)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RendererOnCorpus, ThroughDos, Feed::kThroughDos)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LibvtermOnCorpus, ThroughDos, Feed::kThroughDos)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RendererOnCorpus, Viewer, Feed::kViewer)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibvtermOnCorpus, Viewer, Feed::kViewer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

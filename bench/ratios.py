@@ -11,8 +11,8 @@ PAIRS = [
      "ANSI renderer vs libvterm, real-art corpus, whole file per call"),
     ("RendererOnCorpus/OneByte", "LibvtermOnCorpus/OneByte",
      "ANSI renderer vs libvterm, real-art corpus, one byte per call"),
-    ("RendererOnCorpus/ThroughDos", "LibvtermOnCorpus/ThroughDos",
-     "ANSI renderer vs libvterm, real-art corpus, read through the DOS file service"),
+    ("RendererOnCorpus/Viewer", "LibvtermOnCorpus/Viewer",
+     "ANSI renderer vs libvterm, real-art corpus, read as the viewer reads (DOS file service)"),
 ]
 
 

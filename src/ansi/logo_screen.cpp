@@ -30,8 +30,7 @@ void RunLogoScreen(Machine& m, AnsiRenderer& renderer) {
 
   dos.Open(kLogoFileName, OpenMode::kRead);
   while (!dos.Eof()) {
-    const char byte = static_cast<char>(dos.ReadChar());
-    AnsiPutChar(m, renderer, std::string_view(&byte, 1));
+    AnsiPutChar(m, renderer, dos.ReadBlock());
   }
   dos.Close();
 }

@@ -136,20 +136,22 @@ void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
 }
 
-void ApplyRendition(AnsiRenderer& r, int value) {
+// On the colours held in locals: the renderer's own fields are written once
+// per sequence.
+void ApplyRendition(int& foreground, int& background, int value) {
   if (value == 0) {
-    r.foreground = 7;
-    r.background = 0;
+    foreground = 7;
+    background = 0;
   } else if (value == 1) {
-    r.foreground = r.foreground % 8 + 8;
+    foreground = foreground % 8 + 8;
   } else if (value == 5) {
-    r.background = r.background % 8 + 8;
+    background = background % 8 + 8;
   } else if (value == 8) {
-    r.foreground = r.background;
+    foreground = background;
   } else if (value >= 30 && value <= 37) {
-    r.foreground = (r.foreground & 8) | PcColor(value - 30);
+    foreground = (foreground & 8) | PcColor(value - 30);
   } else if (value >= 40 && value <= 47) {
-    r.background = (r.background & 8) | PcColor(value - 40);
+    background = (background & 8) | PcColor(value - 40);
   }
 }
 
@@ -224,13 +226,16 @@ void RunCommand(Machine& m, AnsiRenderer& r, Rows& rows, std::string_view pendin
       break;
     case 'm': {
       std::string_view text = parameters;
+      int foreground = r.foreground, background = r.background;
       for (;;) {
-        ApplyRendition(r, Param(text));
+        ApplyRendition(foreground, background, Param(text));
         const size_t semicolon = FindSemicolon(text);
         if (semicolon == std::string_view::npos) break;
         text.remove_prefix(semicolon + 1);
       }
-      m.screen().SetColors(r.foreground, r.background);
+      r.foreground = foreground;
+      r.background = background;
+      m.screen().SetColors(foreground, background);
       break;
     }
     default:
@@ -278,10 +283,14 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* byt
     case 'D':
       Step(r, letter, std::max(values[0], 1));
       break;
-    case 'm':
-      for (int k = 0; k < count; ++k) ApplyRendition(r, values[k]);
-      m.screen().SetColors(r.foreground, r.background);
+    case 'm': {
+      int foreground = r.foreground, background = r.background;
+      for (int k = 0; k < count; ++k) ApplyRendition(foreground, background, values[k]);
+      r.foreground = foreground;
+      r.background = background;
+      m.screen().SetColors(foreground, background);
       break;
+    }
     default:
       RunPlainCommand(m, r, rows, letter);
       break;

@@ -85,13 +85,16 @@ int ViewAnsiFile(Machine& m, const std::filesystem::path& file, bool wait_for_ke
     dos.Open(file.string(), OpenMode::kRead);
     uint64_t read = 0;
     while (!dos.Eof()) {
-      // The file may have grown since it was looked at.
-      if (++read > kMaxViewBytes) {
+      // The file may have grown since it was looked at: what lies past the
+      // bound is never drawn.
+      const std::string_view block = dos.ReadBlock();
+      if (block.size() > kMaxViewBytes - read) {
+        AnsiPutChar(m, renderer, block.substr(0, static_cast<size_t>(kMaxViewBytes - read)));
         dos.Close();
         throw RunEnded(kExitCannotView, "zyrapp: cannot view " + file.string() + ": " + TooLarge());
       }
-      const char byte = static_cast<char>(dos.ReadChar());
-      AnsiPutChar(m, renderer, std::string_view(&byte, 1));
+      read += block.size();
+      AnsiPutChar(m, renderer, block);
     }
     dos.Close();
   } catch (const FatalError& error) {

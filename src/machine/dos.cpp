@@ -236,7 +236,7 @@ void Dos::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
-bool Dos::Eof() {
+bool Dos::RefillEof() {
   if (fd_ < 0 || mode_ != OpenMode::kRead) FailErrno(FailSite::kFileRead, EBADF);
   if (read_pos_ == read_buffer_.size() && !read_at_end_) {
     read_buffer_.resize(kBufferBytes);
@@ -252,10 +252,20 @@ bool Dos::Eof() {
   return read_pos_ == read_buffer_.size() || read_buffer_[read_pos_] == 0x1A;
 }
 
-uint8_t Dos::ReadChar() {
+uint8_t Dos::RefillReadChar() {
   // Reading past the end is the classic "Input past end of file".
   if (Eof()) Fail(FailSite::kFileRead, "Input past end of file");
   return read_buffer_[read_pos_++];
+}
+
+std::string_view Dos::ReadBlock() {
+  if (Eof()) return {};
+  const uint8_t* const from = read_buffer_.data() + read_pos_;
+  const size_t left = read_buffer_.size() - read_pos_;
+  const void* const sub = std::memchr(from, 0x1A, left);
+  const size_t size = sub ? static_cast<size_t>(static_cast<const uint8_t*>(sub) - from) : left;
+  read_pos_ += size;
+  return {reinterpret_cast<const char*>(from), size};
 }
 
 void Dos::CloseReplace() {

@@ -43,8 +43,24 @@ class Dos {
   void Write(std::string_view text);      // without a line end
   void WriteLine(std::string_view text);  // followed by CR LF
   // True at the end of the file, and also when the next byte is 1Ah.
-  bool Eof();
-  uint8_t ReadChar();
+  // Files are read a byte at a time, so a byte already in the buffer is
+  // answered here; the rest, refills and failures, out of line.
+  bool Eof() {
+    if (read_pos_ < read_buffer_.size() && fd_ >= 0 && mode_ == OpenMode::kRead) {
+      return read_buffer_[read_pos_] == 0x1A;
+    }
+    return RefillEof();
+  }
+  uint8_t ReadChar() {
+    if (read_pos_ < read_buffer_.size() && fd_ >= 0 && mode_ == OpenMode::kRead &&
+        read_buffer_[read_pos_] != 0x1A) {
+      return read_buffer_[read_pos_++];
+    }
+    return RefillReadChar();
+  }
+  // The bytes ReadChar would return one by one until Eof, as far as they
+  // are already read from the file (at least one unless Eof), taken as read.
+  std::string_view ReadBlock();
   void Close();
   // Closes every open file, its bytes written out for every reader.
   void ResetDisk();
@@ -72,6 +88,8 @@ class Dos {
   float Random();
 
  private:
+  bool RefillEof();
+  uint8_t RefillReadChar();
   struct WrittenFile {
     std::string name;
     uint64_t device = 0;

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "machine/failure.h"
 #include "support/temp_dir.h"
@@ -111,6 +113,47 @@ TEST(DosFiles, AnUnfinishedReplaceLeavesNothingBehind) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(".")) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// Blocks give exactly the bytes ReadChar gives one by one, the 1Ah rule
+// included, and a closed file is a failure either way.
+TEST(DosFiles, BlocksReadWhatBytesRead) {
+  TempDir dir;
+  const std::string big(10000, 'x');
+  const std::vector<std::string> contents = {"",
+                                             "plain",
+                                             std::string("ab\x1A"
+                                                         "cd",
+                                                         5),
+                                             std::string("\x1A", 1),
+                                             big,
+                                             big.substr(0, 4096) + std::string("\x1A"
+                                                                               "tail",
+                                                                               5),
+                                             big + std::string("\x1A"
+                                                               "z",
+                                                               2)};
+  for (const std::string& content : contents) {
+    WriteFile("f", content);
+    Dos dos;
+    dos.Open("f", OpenMode::kRead);
+    std::string by_byte;
+    while (!dos.Eof()) by_byte += static_cast<char>(dos.ReadChar());
+    dos.Open("f", OpenMode::kRead);
+    std::string by_block;
+    while (!dos.Eof()) {
+      const std::string_view block = dos.ReadBlock();
+      ASSERT_FALSE(block.empty());
+      by_block += block;
+    }
+    EXPECT_TRUE(dos.ReadBlock().empty());
+    EXPECT_EQ(by_block, by_byte) << content.size();
+    EXPECT_EQ(by_block, content.substr(0, content.find('\x1A')));
+    dos.Close();
+    ExpectFailure([&] { dos.ReadBlock(); }, FailSite::kFileRead);
+    ExpectFailure([&] { dos.Eof(); }, FailSite::kFileRead);
+    ExpectFailure([&] { dos.ReadChar(); }, FailSite::kFileRead);
+  }
 }
 
 TEST(DosFiles, ReadingAMissingFileIsFileNotFound) {
