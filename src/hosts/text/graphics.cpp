@@ -39,18 +39,44 @@ void AppendBase64(std::string& out, const uint8_t* data, size_t size) {
   }
 }
 
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
-  z_stream z{};
-  deflateInit2(&z, kZlibLevel, Z_DEFLATED, 15, 8, kZlibStrategy);
-  std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(raw.size())));
-  z.next_in = const_cast<Bytef*>(raw.data());
-  z.avail_in = static_cast<uInt>(raw.size());
-  z.next_out = packed.data();
-  z.avail_out = static_cast<uInt>(packed.size());
-  deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
+// One deflate stream for the life of the program, reset for each frame:
+// setting up and freeing its quarter megabyte of state every frame cost more
+// than packing a frame of stars (the memory went back to the system and was
+// faulted in again each time). A reset stream packs exactly as a new one.
+// The encoders run on the host's one thread.
+class Deflater {
+ public:
+  Deflater() { deflateInit2(&z_, kZlibLevel, Z_DEFLATED, 15, 8, kZlibStrategy); }
+  ~Deflater() { deflateEnd(&z_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // `raw` packed into `packed`, which keeps its memory from frame to frame.
+  void Pack(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed) {
+    deflateReset(&z_);
+    packed.resize(deflateBound(&z_, static_cast<uLong>(raw.size())));
+    z_.next_in = const_cast<Bytef*>(raw.data());
+    z_.avail_in = static_cast<uInt>(raw.size());
+    z_.next_out = packed.data();
+    z_.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z_, Z_FINISH);
+    packed.resize(z_.total_out);
+  }
+
+ private:
+  z_stream z_{};
+};
+
+// What a kitty frame is built in, kept from frame to frame.
+struct KittyBuffers {
+  Deflater deflater;
+  std::vector<uint8_t> raw, packed, png, chunk;
+  std::string base64;
+};
+
+KittyBuffers& Kitty() {
+  static KittyBuffers buffers;
+  return buffers;
 }
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
@@ -68,7 +94,8 @@ void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
 
 // Sends a payload in chunks of 4096 base64 characters, as kitty wants.
 void KittyTransmit(const std::string& keys, const std::vector<uint8_t>& payload, std::string& out) {
-  std::string data;
+  std::string& data = Kitty().base64;
+  data.clear();
   AppendBase64(data, payload.data(), payload.size());
   constexpr size_t kChunk = 4096;
   for (size_t at = 0; at < data.size() || at == 0; at += kChunk) {
@@ -93,40 +120,49 @@ std::string KittyKeys(const char* format, int columns, int rows) {
 }  // namespace
 
 void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out) {
+  KittyBuffers& k = Kitty();
   // Only the palette entries up to the highest one used go into PLTE.
   const auto& pixels = vga.pixels();
   const uint8_t top = *std::max_element(pixels.begin(), pixels.end());
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>((kW + 1) * kH));
+  std::vector<uint8_t>& raw = k.raw;
+  raw.resize(static_cast<size_t>((kW + 1) * kH));
   for (int y = 0; y < kH; ++y) {
-    raw.push_back(0);  // filter: none
-    raw.insert(raw.end(), pixels.begin() + y * kW, pixels.begin() + (y + 1) * kW);
+    uint8_t* const line = raw.data() + y * (kW + 1);
+    line[0] = 0;  // filter: none
+    std::copy(pixels.begin() + y * kW, pixels.begin() + (y + 1) * kW, line + 1);
   }
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBigEndian(header, kW);
-  PutBigEndian(header, kH);
-  header.insert(header.end(), {8, 3, 0, 0, 0});  // 8-bit indexed colour
-  PngChunk(png, "IHDR", header);
-  std::vector<uint8_t> palette;
+  std::vector<uint8_t>& png = k.png;
+  png.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+  std::vector<uint8_t>& chunk = k.chunk;
+  chunk.clear();
+  PutBigEndian(chunk, kW);
+  PutBigEndian(chunk, kH);
+  chunk.insert(chunk.end(), {8, 3, 0, 0, 0});  // 8-bit indexed colour
+  PngChunk(png, "IHDR", chunk);
+  chunk.clear();
   for (int i = 0; i <= top; ++i) {
     const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
-    palette.insert(palette.end(), {c.r, c.g, c.b});
+    chunk.insert(chunk.end(), {c.r, c.g, c.b});
   }
-  PngChunk(png, "PLTE", palette);
-  PngChunk(png, "IDAT", Deflate(raw));
-  PngChunk(png, "IEND", {});
+  PngChunk(png, "PLTE", chunk);
+  k.deflater.Pack(raw, k.packed);
+  PngChunk(png, "IDAT", k.packed);
+  chunk.clear();
+  PngChunk(png, "IEND", chunk);
   KittyTransmit(KittyKeys("f=100", columns, rows), png, out);
 }
 
 void EncodeKittyRgbFrame(const Vga& vga, int columns, int rows, std::string& out) {
+  KittyBuffers& k = Kitty();
   std::array<Rgb, 256> colours;
   for (int i = 0; i < 256; ++i) colours[i] = vga.DisplayColour(static_cast<uint8_t>(i));
-  std::vector<uint8_t> raw;
+  std::vector<uint8_t>& raw = k.raw;
+  raw.clear();
   raw.reserve(static_cast<size_t>(kW * kH * 3));
   for (const uint8_t p : vga.pixels())
     raw.insert(raw.end(), {colours[p].r, colours[p].g, colours[p].b});
-  KittyTransmit(KittyKeys("f=24,s=320,v=200,o=z", columns, rows), Deflate(raw), out);
+  k.deflater.Pack(raw, k.packed);
+  KittyTransmit(KittyKeys("f=24,s=320,v=200,o=z", columns, rows), k.packed, out);
 }
 
 std::string KittyDeleteImage() {

@@ -1,0 +1,109 @@
+"""CPU time per intro frame of the whole program, as a terminal sees it.
+
+Runs each given zyrapp binary on a pseudo-terminal of 80x25 cells (614x384
+pixels for sixel, as a terminal with 7.68x15.36-pixel cells reports them)
+in each graphics mode, reads its output as fast as it comes, and takes the
+CPU time the process used (all its threads, user and kernel) between one
+second and six seconds into the intro, divided by the frames it sent in that
+time. Several rounds; the binaries take turns within each round so that they
+share the machine's load. Prints the medians side by side.
+
+  python3 bench/intro_cpu.py [--rounds N] [--seconds S] [--modes M,...] BINARY...
+"""
+import argparse
+import fcntl
+import os
+import pty
+import select
+import statistics
+import struct
+import sys
+import termios
+import time
+
+MODES = ["kitty", "sixel", "braille"]
+FPS = 35
+
+
+def cpu_ns(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def frame_count(mode, data):
+    if mode == "kitty":
+        return data.count(b"\x1b_Ga=T")
+    if mode == "sixel":
+        return data.count(b"\x1bP0;0;0q")
+    return None
+
+
+def run(binary, mode, warmup, seconds):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.environ["TERM"] = "xterm-256color"
+        os.environ.pop("COLORTERM", None)
+        os.execv(binary, [binary, f"--graphics={mode}", "--colors=256", "--seed=1996",
+                          "--date=07-04-1996"])
+    # 80x25 cells; sixel sizes its picture from the pixel size.
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 384, 614))
+    os.kill(pid, 28)  # SIGWINCH, in case it already asked
+    start = time.monotonic()
+    chunks = []
+    marks = {}
+    while True:
+        now = time.monotonic() - start
+        if "from" not in marks and now >= warmup:
+            marks["from"] = (cpu_ns(pid), sum(map(len, chunks)), now)
+        if now >= warmup + seconds:
+            marks["to"] = (cpu_ns(pid), sum(map(len, chunks)), now)
+            break
+        ready, _, _ = select.select([fd], [], [], 0.01)
+        if ready:
+            try:
+                chunks.append(os.read(fd, 1 << 16))
+            except OSError:
+                break
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    os.close(fd)
+    data = b"".join(chunks)
+    (cpu0, at0, t0), (cpu1, at1, t1) = marks["from"], marks["to"]
+    window = data[at0:at1]
+    frames = frame_count(mode, window)
+    if frames is None:
+        frames = round((t1 - t0) * FPS)
+    return (cpu1 - cpu0) / 1e6 / max(frames, 1), len(window) / max(frames, 1)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--seconds", type=float, default=5.0)
+    parser.add_argument("--modes", default=",".join(MODES))
+    parser.add_argument("binaries", nargs="+")
+    args = parser.parse_args()
+    modes = args.modes.split(",")
+    results = {(b, m): [] for b in args.binaries for m in modes}
+    for _ in range(args.rounds):
+        for mode in modes:
+            for binary in args.binaries:
+                ms, size = run(binary, mode, 1.0, args.seconds)
+                results[(binary, mode)].append((ms, size))
+    for mode in modes:
+        line = [f"intro {mode:8s}"]
+        for binary in args.binaries:
+            ms = statistics.median(r[0] for r in results[(binary, mode)])
+            size = statistics.median(r[1] for r in results[(binary, mode)])
+            line.append(f"{binary}: {ms:.3f} ms CPU, {size / 1024:.1f} KB a frame")
+        print("; ".join(line))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
