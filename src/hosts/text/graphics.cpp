@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "machine/cp437.h"
 #include "machine/vga.h"
@@ -305,34 +306,76 @@ void SixelEncoder::Repeat(std::string& out, int count, char ch) {
   }
 }
 
-void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const GraphicsText* text) {
-  // The brightness of each palette entry, and the colour a cell shows for
-  // it: at least a third of full brightness, on the 256-colour steps so
-  // that neighbouring cells share their colour changes.
+namespace {
+
+// What braille takes from the palette, worked out again only when the
+// palette or the colour mode changes: finding the nearest of 256 colours
+// for every entry cost more than the frame itself.
+struct BrailleColours {
+  bool valid = false;
+  ColorMode mode = ColorMode::k16;
+  std::array<Rgb, 256> palette{};
+  // The brightness of each palette entry (-1 for black), and the colour a
+  // cell shows for it: at least a third of full brightness, on the
+  // 256-colour steps so that neighbouring cells share their colour changes.
   std::array<int, 256> brightness{};
   std::array<TermColor, 256> shown{};
-  for (int i = 0; i < 256; ++i) {
-    const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
-    brightness[i] = c == Rgb{} ? -1 : c.r * 3 + c.g * 6 + c.b;
-    auto raise = [](uint8_t v) { return static_cast<uint8_t>(0x55 + v * (0xFF - 0x55) / 0xFF); };
-    const int step = Nearest256(Rgb{raise(c.r), raise(c.g), raise(c.b)});
-    Rgb stepped;
-    if (step >= 232) {
-      const auto g = static_cast<uint8_t>(8 + 10 * (step - 232));
-      stepped = Rgb{g, g, g};
-    } else {
-      static constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
-      const int s = step - 16;
-      stepped = Rgb{kLevels[s / 36], kLevels[(s / 6) % 6], kLevels[s % 6]};
+  TermColor black = 0;
+
+  void Update(const Vga& vga, ColorMode for_mode) {
+    if (valid && mode == for_mode && palette == vga.palette()) return;
+    valid = true;
+    mode = for_mode;
+    palette = vga.palette();
+    for (int i = 0; i < 256; ++i) {
+      const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
+      brightness[i] = c == Rgb{} ? -1 : c.r * 3 + c.g * 6 + c.b;
+      auto raise = [](uint8_t v) { return static_cast<uint8_t>(0x55 + v * (0xFF - 0x55) / 0xFF); };
+      const int step = Nearest256(Rgb{raise(c.r), raise(c.g), raise(c.b)});
+      Rgb stepped;
+      if (step >= 232) {
+        const auto g = static_cast<uint8_t>(8 + 10 * (step - 232));
+        stepped = Rgb{g, g, g};
+      } else {
+        static constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+        const int s = step - 16;
+        stepped = Rgb{kLevels[s / 36], kLevels[(s / 6) % 6], kLevels[s % 6]};
+      }
+      shown[i] = ToTermColor(mode, stepped);
     }
-    shown[i] = ToTermColor(mode, stepped);
+    black = ToTermColor(mode, Rgb{});
   }
-  const TermColor black = ToTermColor(mode, Rgb{});
+};
+
+}  // namespace
+
+void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const GraphicsText* text) {
+  static BrailleColours colours;  // the host's one thread draws every frame
+  colours.Update(vga, mode);
+  const std::array<int, 256>& brightness = colours.brightness;
+  const std::array<TermColor, 256>& shown = colours.shown;
+  const TermColor black = colours.black;
   // Dot bits of the braille pattern for dot column dx (0-1), row dy (0-3).
   static constexpr uint8_t kDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
   const auto& pixels = vga.pixels();
+  // Most cells of a starfield hold nothing but colour 0: four pixels of a
+  // line are read at once to find those.
+  const bool zero_is_black = brightness[0] < 0;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
+      DisplayCell& cell = grid[static_cast<size_t>(row * kScreenColumns + column)];
+      if (zero_is_black) {
+        uint32_t any = 0;
+        for (int py = 0; py < 8; ++py) {
+          uint32_t four;
+          std::memcpy(&four, pixels.data() + (row * 8 + py) * kW + column * 4, sizeof four);
+          any |= four;
+        }
+        if (any == 0) {
+          cell = DisplayCell{' ', black, black};
+          continue;
+        }
+      }
       uint8_t bits = 0;
       int best = -1;
       uint8_t best_colour = 0;
@@ -348,7 +391,6 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
           }
         }
       }
-      DisplayCell& cell = grid[static_cast<size_t>(row * kScreenColumns + column)];
       cell = bits == 0
                  ? DisplayCell{' ', black, black}
                  : DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
