@@ -1,6 +1,7 @@
 #include "machine/graphics_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "machine/failure.h"
 #include "machine/font.h"
@@ -22,12 +23,24 @@ void GraphicsText::DrawCell(int row, int column, uint8_t ch, uint8_t colour) {
   const BitmapFont& font = Font8x8();
   const int left = (column - 1) * kCellPx;
   const int top = (row - 1) * kCellPx;
+  // A row of eight pixels at a time, straight into the framebuffer: the
+  // scroller redraws a whole row of cells every frame. The cell always lies
+  // on the screen.
+  auto& pixels = vga_.pixels();
+  bool changed = false;
   for (int y = 0; y < kCellPx; ++y) {
     const uint16_t bits = font.Row(ch, y);
+    uint8_t line[kCellPx];
     for (int x = 0; x < kCellPx; ++x) {
-      vga_.SetPixel(left + x, top + y, ((bits >> (kCellPx - 1 - x)) & 1) != 0 ? colour : 0);
+      line[x] = ((bits >> (kCellPx - 1 - x)) & 1) != 0 ? colour : 0;
+    }
+    uint8_t* const to = pixels.data() + (top + y) * Vga::kWidth + left;
+    if (std::memcmp(to, line, kCellPx) != 0) {
+      std::memcpy(to, line, kCellPx);
+      changed = true;
     }
   }
+  if (changed) vga_.Touch();
 }
 
 void GraphicsText::PrintChar(uint8_t ch) {

@@ -170,28 +170,64 @@ std::string KittyDeleteImage() {
   return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(kKittyImageId) + "\x1b\\";
 }
 
+void SixelEncoder::FindLitPixels(const Vga& vga, std::array<int, 256>& runs) {
+  if (!palette_valid_ || palette_ != vga.palette()) {
+    palette_valid_ = true;
+    palette_ = vga.palette();
+    for (int i = 0; i < 256; ++i) dark_[i] = vga.DisplayColour(static_cast<uint8_t>(i)) == Rgb{};
+  }
+  // A starfield is nearly all colour 0: where that is black, eight pixels
+  // are passed over at once.
+  const bool zero_is_dark = dark_[0];
+  const auto& pixels = vga.pixels();
+  lit_x_.clear();
+  lit_colour_.clear();
+  for (int y = 0; y < kH; ++y) {
+    lit_start_[static_cast<size_t>(y)] = static_cast<int>(lit_x_.size());
+    const uint8_t* row = pixels.data() + y * kW;
+    for (int x0 = 0; x0 < kW; x0 += 8) {
+      if (zero_is_dark) {
+        uint64_t eight;
+        std::memcpy(&eight, row + x0, sizeof eight);
+        if (eight == 0) continue;
+      }
+      for (int x = x0; x < x0 + 8; ++x) {
+        const uint8_t c = row[x];
+        if (dark_[c]) continue;
+        lit_x_.push_back(static_cast<uint16_t>(x));
+        lit_colour_.push_back(c);
+        if (x == 0 || row[x - 1] != c) ++runs[c];
+      }
+    }
+  }
+  lit_start_[kH] = static_cast<int>(lit_x_.size());
+}
+
 void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::string& out) {
+  static_assert(kW % 8 == 0);
   width_px = std::max(width_px, 1);
   height_px = std::max(height_px, 1);
   source_x_.resize(static_cast<size_t>(width_px));
   source_y_.resize(static_cast<size_t>(height_px));
-  for (int x = 0; x < width_px; ++x) source_x_[static_cast<size_t>(x)] = x * kW / width_px;
+  x_end_.assign(kW + 1, 0);
+  for (int x = 0; x < width_px; ++x) {
+    const int sx = x * kW / width_px;
+    source_x_[static_cast<size_t>(x)] = sx;
+    x_end_[static_cast<size_t>(sx) + 1] = x + 1;
+  }
+  // Source columns shown in no output column end where the one before ends.
+  for (int sx = 1; sx <= kW; ++sx) {
+    x_end_[static_cast<size_t>(sx)] =
+        std::max(x_end_[static_cast<size_t>(sx)], x_end_[static_cast<size_t>(sx) - 1]);
+  }
   for (int y = 0; y < height_px; ++y) source_y_[static_cast<size_t>(y)] = y * kH / height_px;
 
   // Colours shown as black need no register: the background fill is black.
   // The others are numbered by how often a sweep is likely to switch to
   // them (their horizontal runs in the frame, one for each star), so that
   // the busiest nine switch with two bytes.
-  std::array<bool, 256> dark{};
   std::array<int, 256> runs{};
-  for (int i = 0; i < 256; ++i) dark[i] = vga.DisplayColour(static_cast<uint8_t>(i)) == Rgb{};
-  const auto& pixels = vga.pixels();
-  for (int y = 0; y < kH; ++y) {
-    const uint8_t* row = pixels.data() + y * kW;
-    for (int x = 0; x < kW; ++x) {
-      if (!dark[row[x]] && (x == 0 || row[x - 1] != row[x])) ++runs[row[x]];
-    }
-  }
+  FindLitPixels(vga, runs);
   std::array<uint8_t, 256> order;
   for (int i = 0; i < 256; ++i) order[i] = static_cast<uint8_t>(i);
   std::stable_sort(order.begin(), order.end(),
@@ -220,33 +256,37 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
   // Each band of six rows is drawn in sweeps from left to right, changing
   // colour on the way; a column with pixels of several colours needs one
   // sweep more for each. Far cheaper than a pass per colour for a field of
-  // single pixels in many greys.
-  columns_.resize(static_cast<size_t>(width_px));
-  for (int y0 = 0; y0 < height_px; y0 += 6) {
+  // single pixels in many greys. A band's columns are built from its rows'
+  // lit pixels alone, each column taking its colours in the order of the
+  // rows, top first.
+  columns_.assign(static_cast<size_t>(width_px), Column{});
+  for (int y0 = 0, band_index = 0; y0 < height_px; y0 += 6, ++band_index) {
     used_.clear();
     const int band = std::min(6, height_px - y0);
-    const uint8_t* rows[6];
     for (int k = 0; k < band; ++k) {
-      rows[k] = pixels.data() + source_y_[static_cast<size_t>(y0 + k)] * kW;
-    }
-    for (int x = 0; x < width_px; ++x) {
-      Column& col = columns_[static_cast<size_t>(x)];
-      col.count = 0;
-      const int sx = source_x_[static_cast<size_t>(x)];
-      for (int k = 0; k < band; ++k) {
-        const uint8_t c = rows[k][sx];
-        if (dark[c]) continue;
-        int i = 0;
-        while (i < col.count && col.colour[i] != c) ++i;
-        if (i == col.count) {
-          col.colour[i] = c;
-          col.bits[i] = 0;
-          ++col.count;
+      const auto sy = static_cast<size_t>(source_y_[static_cast<size_t>(y0 + k)]);
+      for (int p = lit_start_[sy]; p < lit_start_[sy + 1]; ++p) {
+        const uint8_t c = lit_colour_[static_cast<size_t>(p)];
+        const size_t sx = lit_x_[static_cast<size_t>(p)];
+        for (int x = x_end_[sx]; x < x_end_[sx + 1]; ++x) {
+          Column& col = columns_[static_cast<size_t>(x)];
+          if (col.band != band_index) {
+            col.band = band_index;
+            col.count = 0;
+            used_.push_back(x);
+          }
+          int i = 0;
+          while (i < col.count && col.colour[i] != c) ++i;
+          if (i == col.count) {
+            col.colour[i] = c;
+            col.bits[i] = 0;
+            ++col.count;
+          }
+          col.bits[i] |= static_cast<uint8_t>(1 << k);
         }
-        col.bits[i] |= static_cast<uint8_t>(1 << k);
       }
-      if (col.count > 0) used_.push_back(x);
     }
+    std::sort(used_.begin(), used_.end());
     int current = -1;
     bool first = true;
     size_t left = 0;

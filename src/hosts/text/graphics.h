@@ -9,10 +9,9 @@
 
 #include "hosts/text/screen_writer.h"
 #include "machine/graphics_text.h"
+#include "machine/vga.h"
 
 namespace zyr {
-
-class Vga;
 
 enum class GraphicsMode { kKitty, kSixel, kBraille };
 
@@ -40,6 +39,7 @@ class SixelEncoder {
   // The pixels of one column of a band: up to six colours, each with the
   // rows it covers.
   struct Column {
+    int band = -1;  // the band these pixels belong to; any other: none yet
     int count = 0;
     uint8_t colour[6];
     uint8_t bits[6];
@@ -50,10 +50,23 @@ class SixelEncoder {
     }
   };
   static void Repeat(std::string& out, int count, char ch);
+  // Finds the frame's lit pixels, row by row, and counts their runs.
+  void FindLitPixels(const Vga& vga, std::array<int, 256>& runs);
   std::vector<int> source_x_, source_y_;
+  // The output columns of source column sx are x_end_[sx] to x_end_[sx + 1].
+  std::vector<int> x_end_;
   std::vector<Column> columns_;
   std::vector<int> used_;            // the band's columns with pixels, left to right
   std::array<int, 256> register_{};  // the colour register of each palette index
+  // The palette last seen, and which of its colours show as black.
+  bool palette_valid_ = false;
+  std::array<Rgb, 256> palette_{};
+  std::array<bool, 256> dark_{};
+  // The lit pixels of source row y are lit_x_ / lit_colour_ from
+  // lit_start_[y] to lit_start_[y + 1], left to right.
+  std::array<int, Vga::kHeight + 1> lit_start_{};
+  std::vector<uint16_t> lit_x_;
+  std::vector<uint8_t> lit_colour_;
 };
 
 // Braille: each cell of the 80x25 screen shows 4x8 pixels as 2x4 dots, a
