@@ -230,60 +230,150 @@ void ScreenWriter::AbsoluteMove(int row, int column, std::string& out) const {
   out += 'H';
 }
 
+namespace {
+
+int Digits(int n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+// The length of ESC [ n and its final byte, n left out when it is 1.
+int RelativeLength(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
+
+void AppendRelative(std::string& out, int n, char final_byte) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out += final_byte;
+}
+
+}  // namespace
+
+// The ways along the target row from column `from` to `column`, each
+// measured, the shortest kept (the first of equals).
+ScreenWriter::Along ScreenWriter::MeasureAlong(int row, int from, int column,
+                                               const DisplayGrid& grid) {
+  if (column == from) return Along{Along::kNone, 0};
+  Along shortest = profile_.xterm()
+                       ? Along{Along::kColumnAbsolute, 3 + Digits(origin_column_ + column + 1)}
+                       : Along{Along::kNone, 64};  // longer than any way there is
+  auto take = [&shortest](Along candidate) {
+    if (candidate.length < shortest.length) shortest = candidate;
+  };
+  if (origin_column_ + column == 0) take(Along{Along::kReturn, 1});
+  if (column > from) {
+    take(Along{Along::kRight, RelativeLength(column - from)});
+    // Writing the cells in between again, when they are in the colours
+    // already set, can be shorter than a move.
+    over_.clear();
+    bool usable = column - from <= 4;
+    for (int k = from; usable && k < column; ++k) {
+      const DisplayCell c = Normal(grid[row * kScreenColumns + k]);
+      usable = bg_ == c.bg && (c.glyph == ' ' || fg_ == c.fg);
+      AppendGlyph(over_, c.glyph);
+    }
+    if (usable) take(Along{Along::kOver, static_cast<int>(over_.size())});
+  } else {
+    take(Along{Along::kLeft, RelativeLength(from - column)});
+  }
+  return shortest;
+}
+
+void ScreenWriter::AppendAlong(Along along, int from, int column, std::string& out) const {
+  switch (along.kind) {
+    case Along::kNone:
+      break;
+    case Along::kColumnAbsolute:
+      out += "\x1b[";
+      AppendNumber(out, origin_column_ + column + 1);
+      out += 'G';
+      break;
+    case Along::kReturn:
+      out += '\r';
+      break;
+    case Along::kRight:
+      AppendRelative(out, column - from, 'C');
+      break;
+    case Along::kOver:
+      out += over_;
+      break;
+    case Along::kLeft:
+      AppendRelative(out, from - column, 'D');
+      break;
+  }
+}
+
 void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::string& out) {
   if (row_ == row && column_ == column) return;
-  std::string best;
-  AbsoluteMove(row, column, best);
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  auto relative = [](int n, char final_byte) {
-    std::string s = "\x1b[";
-    if (n != 1) s += std::to_string(n);
-    s += final_byte;
-    return s;
-  };
-  // The ways along the target row from column `from` to `column`.
-  const bool xterm = profile_.xterm();
-  auto horizontal = [&](int from) {
-    if (column == from) return std::string();
-    std::string shortest =
-        xterm ? "\x1b[" + std::to_string(origin_column_ + column + 1) + "G" : std::string(64, ' ');
-    auto take = [&shortest](std::string candidate) {
-      if (candidate.size() < shortest.size()) shortest = std::move(candidate);
-    };
-    if (origin_column_ + column == 0) take("\r");
-    if (column > from) {
-      take(relative(column - from, 'C'));
-      // Writing the cells in between again, when they are in the colours
-      // already set, can be shorter than a move.
-      std::string over;
-      bool usable = column - from <= 4;
-      for (int k = from; usable && k < column; ++k) {
-        const DisplayCell c = Normal(grid[row * kScreenColumns + k]);
-        usable = bg_ == c.bg && (c.glyph == ' ' || fg_ == c.fg);
-        AppendGlyph(over, c.glyph);
-      }
-      if (usable) take(over);
-    } else {
-      take(relative(from - column, 'D'));
+  // Every way is measured first and only the shortest written (the first
+  // of equals, in the order tried): a full move, along the row, up or down
+  // and then along, or CR LF.
+  enum class Way { kAbsolute, kAlong, kVertical, kReturnNewline };
+  const int r = origin_row_ + row + 1, c = origin_column_ + column + 1;
+  Way best = Way::kAbsolute;
+  int best_length = 3 + (r != 1 || c != 1 ? Digits(r) : 0) + (c != 1 ? 1 + Digits(c) : 0);
+  Along along{Along::kNone, 0};
+  if (row_ == row && column_ >= 0) {
+    along = MeasureAlong(row, column_, column, grid);
+    if (along.length < best_length) {
+      best = Way::kAlong;
+      best_length = along.length;
     }
-    return shortest;
-  };
-  if (row_ == row && column_ >= 0) consider(horizontal(column_));
-  if (row_ >= 0 && row_ != row && column_ >= 0) {
-    // Up or down first, then along the row.
-    std::string vertical(1, '\n');
-    if (row != row_ + 1) {
-      vertical = row > row_ ? relative(row - row_, 'B') : relative(row_ - row, 'A');
-      std::string absolute = "\x1b[" + std::to_string(origin_row_ + row + 1) + "d";
-      if (xterm && absolute.size() < vertical.size()) vertical.swap(absolute);
-    }
-    vertical.append(horizontal(column_));
-    consider(std::move(vertical));
-    if (row == row_ + 1 && origin_column_ + column == 0) consider("\r\n");
   }
-  out += best;
+  // Up or down: a line feed, a relative move or (xterm) a row move.
+  enum class Vertical { kLineFeed, kDown, kUp, kRowAbsolute } vertical = Vertical::kLineFeed;
+  if (row_ >= 0 && row_ != row && column_ >= 0) {
+    int vertical_length = 1;
+    if (row != row_ + 1) {
+      vertical = row > row_ ? Vertical::kDown : Vertical::kUp;
+      vertical_length = RelativeLength(std::abs(row - row_));
+      const int absolute_length = 3 + Digits(origin_row_ + row + 1);
+      if (profile_.xterm() && absolute_length < vertical_length) {
+        vertical = Vertical::kRowAbsolute;
+        vertical_length = absolute_length;
+      }
+    }
+    const Along then_along = MeasureAlong(row, column_, column, grid);
+    if (vertical_length + then_along.length < best_length) {
+      best = Way::kVertical;
+      best_length = vertical_length + then_along.length;
+      along = then_along;
+    }
+    if (row == row_ + 1 && origin_column_ + column == 0 && 2 < best_length) {
+      best = Way::kReturnNewline;
+      best_length = 2;
+    }
+  }
+  switch (best) {
+    case Way::kAbsolute:
+      AbsoluteMove(row, column, out);
+      break;
+    case Way::kAlong:
+      AppendAlong(along, column_, column, out);
+      break;
+    case Way::kVertical:
+      switch (vertical) {
+        case Vertical::kLineFeed:
+          out += '\n';
+          break;
+        case Vertical::kDown:
+          AppendRelative(out, row - row_, 'B');
+          break;
+        case Vertical::kUp:
+          AppendRelative(out, row_ - row, 'A');
+          break;
+        case Vertical::kRowAbsolute:
+          out += "\x1b[";
+          AppendNumber(out, origin_row_ + row + 1);
+          out += 'd';
+          break;
+      }
+      AppendAlong(along, column_, column, out);
+      break;
+    case Way::kReturnNewline:
+      out += "\r\n";
+      break;
+  }
   row_ = row;
   column_ = column;
 }
@@ -353,7 +443,7 @@ void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& 
       } else {
         out += "\x1b[" + std::to_string(end - c) + "X";
       }
-      for (int k = c; k < end; ++k) shown_[static_cast<size_t>(r * kScreenColumns + k)] = want;
+      for (int k = c; k < end; ++k) Show(static_cast<size_t>(r * kScreenColumns + k), want);
       return;
     }
   }
@@ -364,12 +454,12 @@ void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& 
     // which leaves it blank in its background.
     SetColors(std::nullopt, want.bg, out);
     out += "\x1b[K";
-    shown_[i] = want;
+    Show(i, want);
     return;
   }
   SetColors(want.glyph == ' ' ? std::nullopt : std::optional(want.fg), want.bg, out);
   AppendGlyph(out, want.glyph);
-  shown_[i] = want;
+  Show(i, want);
   // In the last column the cursor stays put (no autowrap): unknown. A
   // terminal that wraps (plain ANSI) may have gone on to the next row.
   column_ = last_column ? -1 : c + 1;
@@ -445,15 +535,27 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   // Row by row suits text, with its runs of one colour; colour by colour
   // suits scattered cells of a few colours (the intro's stars), where row
   // order would change colours at nearly every cell. The shorter is sent.
-  ScreenWriter by_colour = *this;
+  // Both leave every cell as the grid has it, so the second starts from
+  // the first's cells undone and the terminal state it started from.
+  const DrawState start = State();
   rows_out_.clear();
-  by_colour.rows_out_.clear();
+  undo_.clear();
+  logging_ = true;
   DrawInRows(grid, rows_out_);
+  logging_ = false;
+  const DrawState after_rows = State();
+  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) shown_[it->first] = it->second;
+  SetState(start);
   std::optional<DisplayCell> typing;
   if (cursor && cursor->typing) typing = Normal(*cursor->typing);
-  by_colour.DrawByColour(grid, typing, by_colour.rows_out_);
-  if (by_colour.rows_out_.size() < rows_out_.size()) *this = std::move(by_colour);
-  out += rows_out_;
+  colours_out_.clear();
+  DrawByColour(grid, typing, colours_out_);
+  if (colours_out_.size() < rows_out_.size()) {
+    out += colours_out_;
+  } else {
+    SetState(after_rows);
+    out += rows_out_;
+  }
   const bool visibility = profile_.cursor_visibility();
   if (cursor) {
     MoveTo(cursor->row - 1, std::min(cursor->column, kScreenColumns) - 1, grid, out);

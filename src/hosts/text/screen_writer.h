@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/text/profile.h"
@@ -92,6 +93,34 @@ class ScreenWriter {
   void DrawInRows(const DisplayGrid& grid, std::string& out);
   void DrawByColour(const DisplayGrid& grid, std::optional<DisplayCell> last, std::string& out);
   void MoveTo(int row, int column, const DisplayGrid& grid, std::string& out);
+  // A way along a row, by its length; kOver writes the cells in between
+  // again (as over_ holds them).
+  struct Along {
+    enum Kind { kNone, kColumnAbsolute, kReturn, kRight, kOver, kLeft } kind;
+    int length;
+  };
+  Along MeasureAlong(int row, int from, int column, const DisplayGrid& grid);
+  void AppendAlong(Along along, int from, int column, std::string& out) const;
+  // What the terminal is left in besides its cells.
+  struct DrawState {
+    int row, column;
+    std::optional<TermColor> fg, bg;
+    bool bold, blink;
+  };
+  DrawState State() const { return {row_, column_, fg_, bg_, bold_, blink_}; }
+  void SetState(const DrawState& s) {
+    row_ = s.row;
+    column_ = s.column;
+    fg_ = s.fg;
+    bg_ = s.bg;
+    bold_ = s.bold;
+    blink_ = s.blink;
+  }
+  // A cell as the terminal now shows it, its old value kept while logging_.
+  void Show(size_t i, const DisplayCell& cell) {
+    if (logging_) undo_.emplace_back(i, shown_[i]);
+    shown_[i] = cell;
+  }
   void SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out);
   void AppendColor(TermColor color, bool background, std::string& out) const;
   void AbsoluteMove(int row, int column, std::string& out) const;
@@ -118,7 +147,9 @@ class ScreenWriter {
   int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   // Scratch space, kept to spare allocations.
   std::vector<int> changed_;
-  std::string rows_out_;
+  std::string rows_out_, colours_out_, over_;
+  bool logging_ = false;
+  std::vector<std::pair<size_t, DisplayCell>> undo_;
 };
 
 // The byte that stands for a glyph on a code page 437 terminal: its own
