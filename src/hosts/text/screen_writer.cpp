@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdlib>
 
 #include "machine/cp437.h"
@@ -38,7 +39,11 @@ DisplayCell Normal(const DisplayCell& c) {
   return c;
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
 
 }  // namespace
 
@@ -466,9 +471,23 @@ void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& 
   if (last_column && !profile_.xterm()) row_ = -1;
 }
 
-void ScreenWriter::DrawInRows(const DisplayGrid& grid, std::string& out) {
+void ScreenWriter::FindChanged(const DisplayGrid& grid) {
+  changed_.clear();
+  wants_.clear();
   for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    if (Normal(grid[static_cast<size_t>(i)]) != shown_[static_cast<size_t>(i)]) {
+    const DisplayCell want = Normal(grid[static_cast<size_t>(i)]);
+    if (want != shown_[static_cast<size_t>(i)]) {
+      changed_.push_back(i);
+      wants_.push_back(want);
+    }
+  }
+}
+
+void ScreenWriter::DrawInRows(const DisplayGrid& grid, std::string& out) {
+  // Only the cells found changed can be; an erased run may have taken some.
+  for (size_t j = 0; j < changed_.size(); ++j) {
+    const int i = changed_[j];
+    if (wants_[j] != shown_[static_cast<size_t>(i)]) {
       DrawCell(i / kScreenColumns, i % kScreenColumns, grid, out);
     }
   }
@@ -476,24 +495,20 @@ void ScreenWriter::DrawInRows(const DisplayGrid& grid, std::string& out) {
 
 void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::optional<DisplayCell> last,
                                 std::string& out) {
-  changed_.clear();
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    if (Normal(grid[static_cast<size_t>(i)]) != shown_[static_cast<size_t>(i)]) {
-      changed_.push_back(i);
-    }
-  }
+  // The changed cells with what each should show, taken off as drawn.
+  left_.clear();
+  for (size_t j = 0; j < changed_.size(); ++j) left_.emplace_back(changed_[j], wants_[j]);
   // A blank needs only its background; anything else both colours.
   auto same_colours = [](const DisplayCell& a, const DisplayCell& b) {
     return a.bg == b.bg && (a.glyph == ' ') == (b.glyph == ' ') && (a.glyph == ' ' || a.fg == b.fg);
   };
   // The colours of what is typed next come last, so that typing needs no
   // colour change.
-  while (!changed_.empty()) {
+  while (!left_.empty()) {
     // The colours set already if a cell wants them, else the first cell's;
     // the last ones only when nothing else is left.
     std::optional<DisplayCell> key;
-    for (const int i : changed_) {
-      const DisplayCell c = Normal(grid[static_cast<size_t>(i)]);
+    for (const auto& [i, c] : left_) {
       if (last && same_colours(c, *last)) continue;
       if (!key) key = c;
       if (c.bg == bg_ && (c.glyph == ' ' || c.fg == fg_)) {
@@ -503,15 +518,14 @@ void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::optional<DisplayCe
     }
     if (!key) key = last;
     size_t kept = 0;
-    for (const int i : changed_) {
-      const DisplayCell want = Normal(grid[static_cast<size_t>(i)]);
+    for (const auto& [i, want] : left_) {
       if (!same_colours(want, *key)) {
-        changed_[kept++] = i;
+        left_[kept++] = {i, want};
       } else if (want != shown_[static_cast<size_t>(i)]) {  // an erased run may have taken it
         DrawCell(i / kScreenColumns, i % kScreenColumns, grid, out);
       }
     }
-    changed_.resize(kept);
+    left_.resize(kept);
   }
 }
 
@@ -538,6 +552,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   // Both leave every cell as the grid has it, so the second starts from
   // the first's cells undone and the terminal state it started from.
   const DrawState start = State();
+  FindChanged(grid);
   rows_out_.clear();
   undo_.clear();
   logging_ = true;

@@ -88,6 +88,8 @@ class ScreenWriter {
   void Scroll(const DisplayGrid& grid, std::string& out);
   // Brings one changed cell up to date, or the run of blanks it starts.
   void DrawCell(int row, int column, const DisplayGrid& grid, std::string& out);
+  // The cells that differ from the grid, into changed_ and wants_.
+  void FindChanged(const DisplayGrid& grid);
   // Every changed cell in reading order, or grouped by their colours, the
   // cells in the colours of `last` last.
   void DrawInRows(const DisplayGrid& grid, std::string& out);
@@ -146,7 +148,10 @@ class ScreenWriter {
   std::optional<TermColor> bg_;
   int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   // Scratch space, kept to spare allocations.
+  // The cells that differ from the grid, and what each should show.
   std::vector<int> changed_;
+  std::vector<DisplayCell> wants_;
+  std::vector<std::pair<int, DisplayCell>> left_;
   std::string rows_out_, colours_out_, over_;
   bool logging_ = false;
   std::vector<std::pair<size_t, DisplayCell>> undo_;
