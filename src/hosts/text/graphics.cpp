@@ -122,15 +122,20 @@ std::string KittyKeys(const char* format, int columns, int rows) {
 
 void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out) {
   KittyBuffers& k = Kitty();
-  // Only the palette entries up to the highest one used go into PLTE.
+  // Only the palette entries up to the highest one used go into PLTE; it
+  // is found in the same pass that copies the rows.
   const auto& pixels = vga.pixels();
-  const uint8_t top = *std::max_element(pixels.begin(), pixels.end());
+  uint8_t top = 0;
   std::vector<uint8_t>& raw = k.raw;
   raw.resize(static_cast<size_t>((kW + 1) * kH));
   for (int y = 0; y < kH; ++y) {
     uint8_t* const line = raw.data() + y * (kW + 1);
+    const uint8_t* const from = pixels.data() + y * kW;
     line[0] = 0;  // filter: none
-    std::copy(pixels.begin() + y * kW, pixels.begin() + (y + 1) * kW, line + 1);
+    for (int x = 0; x < kW; ++x) {
+      line[x + 1] = from[x];
+      top = std::max(top, from[x]);
+    }
   }
   std::vector<uint8_t>& png = k.png;
   png.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
@@ -398,20 +403,30 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
   // Dot bits of the braille pattern for dot column dx (0-1), row dy (0-3).
   static constexpr uint8_t kDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
   const auto& pixels = vga.pixels();
-  // Most cells of a starfield hold nothing but colour 0: four pixels of a
-  // line are read at once to find those.
+  // Most cells of a starfield hold nothing but colour 0: the pixels of each
+  // row of cells are first read straight through, eight at a time, to find
+  // the cells that hold anything else.
+  static_assert(kScreenColumns * 4 == kW && kScreenRows * 8 == kH);
   const bool zero_is_black = brightness[0] < 0;
   for (int row = 0; row < kScreenRows; ++row) {
+    std::array<uint64_t, kScreenColumns / 2> any{};  // two cells of four pixels each
+    if (zero_is_black) {
+      for (int py = 0; py < 8; ++py) {
+        const uint8_t* line = pixels.data() + (row * 8 + py) * kW;
+        for (size_t k = 0; k < any.size(); ++k) {
+          uint64_t eight;
+          std::memcpy(&eight, line + k * 8, sizeof eight);
+          any[k] |= eight;
+        }
+      }
+    }
     for (int column = 0; column < kScreenColumns; ++column) {
       DisplayCell& cell = grid[static_cast<size_t>(row * kScreenColumns + column)];
       if (zero_is_black) {
-        uint32_t any = 0;
-        for (int py = 0; py < 8; ++py) {
-          uint32_t four;
-          std::memcpy(&four, pixels.data() + (row * 8 + py) * kW + column * 4, sizeof four);
-          any |= four;
-        }
-        if (any == 0) {
+        uint32_t four;
+        std::memcpy(&four, reinterpret_cast<const uint8_t*>(&any[column / 2]) + (column % 2) * 4,
+                    sizeof four);
+        if (four == 0) {
           cell = DisplayCell{' ', black, black};
           continue;
         }
