@@ -422,6 +422,8 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
     }
     for (int column = 0; column < kScreenColumns; ++column) {
       DisplayCell& cell = grid[static_cast<size_t>(row * kScreenColumns + column)];
+      // Under a character of the text the cell is written as text below.
+      if (text != nullptr && text->cell(row + 1, column / 2 + 1).ch != 0) continue;
       if (zero_is_black) {
         uint32_t four;
         std::memcpy(&four, reinterpret_cast<const uint8_t*>(&any[column / 2]) + (column % 2) * 4,
@@ -436,6 +438,11 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
       uint8_t best_colour = 0;
       for (int py = 0; py < 8; ++py) {
         const uint8_t* line = pixels.data() + (row * 8 + py) * kW + column * 4;
+        if (zero_is_black) {
+          uint32_t four;
+          std::memcpy(&four, line, sizeof four);
+          if (four == 0) continue;
+        }
         for (int px = 0; px < 4; ++px) {
           const uint8_t c = line[px];
           if (brightness[c] < 0) continue;
