@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "machine/cp437.h"
 #include "machine/vga.h"
@@ -44,27 +45,46 @@ void AppendBase64(std::string& out, const uint8_t* data, size_t size) {
 // setting up and freeing its quarter megabyte of state every frame cost more
 // than packing a frame of stars (the memory went back to the system and was
 // faulted in again each time). A reset stream packs exactly as a new one.
-// The encoders run on the host's one thread.
+// The stream is raw deflate and the zlib wrapping is ours, so that the
+// checksum can be worked out alongside the copy of the pixels, where runs of
+// colour 0 cost next to nothing. The encoders run on the host's one thread.
 class Deflater {
  public:
-  Deflater() { deflateInit2(&z_, kZlibLevel, Z_DEFLATED, 15, 8, kZlibStrategy); }
+  Deflater() { deflateInit2(&z_, kZlibLevel, Z_DEFLATED, -kWindowBits, 8, kZlibStrategy); }
   ~Deflater() { deflateEnd(&z_); }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // `raw` packed into `packed`, which keeps its memory from frame to frame.
-  void Pack(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed) {
+  // `raw` as a zlib stream into `packed`, which keeps its memory from frame
+  // to frame; `adler` is the Adler-32 of `raw` when the caller has it.
+  void Pack(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed,
+            std::optional<uint32_t> adler = std::nullopt) {
     deflateReset(&z_);
-    packed.resize(deflateBound(&z_, static_cast<uLong>(raw.size())));
+    packed.resize(2 + deflateBound(&z_, static_cast<uLong>(raw.size())) + 4);
+    // The header as zlib writes it for this window and strategy: deflate,
+    // a 32 KB window, no dictionary, level flags 0 (the strategy is one
+    // that zlib files under "fastest"), and the check bits.
+    unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8;
+    header += 31 - header % 31;
+    packed[0] = static_cast<uint8_t>(header >> 8);
+    packed[1] = static_cast<uint8_t>(header);
     z_.next_in = const_cast<Bytef*>(raw.data());
     z_.avail_in = static_cast<uInt>(raw.size());
-    z_.next_out = packed.data();
-    z_.avail_out = static_cast<uInt>(packed.size());
+    z_.next_out = packed.data() + 2;
+    z_.avail_out = static_cast<uInt>(packed.size() - 2);
     deflate(&z_, Z_FINISH);
-    packed.resize(z_.total_out);
+    size_t size = 2 + z_.total_out;
+    const uint32_t check =
+        adler ? *adler
+              : static_cast<uint32_t>(::adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      packed[size++] = static_cast<uint8_t>(check >> shift);
+    packed.resize(size);
   }
 
  private:
+  static constexpr int kWindowBits = 15;
+  static_assert(kZlibStrategy >= Z_HUFFMAN_ONLY);  // level flags 0, as above
   z_stream z_{};
 };
 
@@ -124,18 +144,37 @@ void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out) {
   KittyBuffers& k = Kitty();
   // Only the palette entries up to the highest one used go into PLTE; it
   // is found in the same pass that copies the rows.
+  // The Adler-32 of the rows is summed on the way: each byte adds itself to
+  // a, and a to b, so eight bytes of 0 only add eight times a to b.
   const auto& pixels = vga.pixels();
   uint8_t top = 0;
+  constexpr uint64_t kAdlerBase = 65521;
+  uint64_t a = 1, b = 0;
   std::vector<uint8_t>& raw = k.raw;
   raw.resize(static_cast<size_t>((kW + 1) * kH));
   for (int y = 0; y < kH; ++y) {
     uint8_t* const line = raw.data() + y * (kW + 1);
     const uint8_t* const from = pixels.data() + y * kW;
     line[0] = 0;  // filter: none
-    for (int x = 0; x < kW; ++x) {
-      line[x + 1] = from[x];
-      top = std::max(top, from[x]);
+    b += a;
+    std::memcpy(line + 1, from, kW);
+    for (int x0 = 0; x0 < kW; x0 += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, from + x0, sizeof eight);
+      if (eight == 0) {
+        b += 8 * a;
+        continue;
+      }
+      for (int x = x0; x < x0 + 8; ++x) {
+        top = std::max(top, from[x]);
+        a += from[x];
+        b += a;
+      }
     }
+    // At most 321 bytes a row: a stays below 2^18 and b below 2^27 before
+    // they are taken back under the base.
+    a %= kAdlerBase;
+    b %= kAdlerBase;
   }
   std::vector<uint8_t>& png = k.png;
   png.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
@@ -151,7 +190,7 @@ void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out) {
     chunk.insert(chunk.end(), {c.r, c.g, c.b});
   }
   PngChunk(png, "PLTE", chunk);
-  k.deflater.Pack(raw, k.packed);
+  k.deflater.Pack(raw, k.packed, static_cast<uint32_t>((b << 16) | a));
   PngChunk(png, "IDAT", k.packed);
   chunk.clear();
   PngChunk(png, "IEND", chunk);
