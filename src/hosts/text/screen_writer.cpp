@@ -256,8 +256,7 @@ void AppendRelative(std::string& out, int n, char final_byte) {
 
 // The ways along the target row from column `from` to `column`, each
 // measured, the shortest kept (the first of equals).
-ScreenWriter::Along ScreenWriter::MeasureAlong(int row, int from, int column,
-                                               const DisplayGrid& grid) {
+ScreenWriter::Along ScreenWriter::MeasureAlong(int row, int from, int column) {
   if (column == from) return Along{Along::kNone, 0};
   Along shortest = profile_.xterm()
                        ? Along{Along::kColumnAbsolute, 3 + Digits(origin_column_ + column + 1)}
@@ -270,14 +269,18 @@ ScreenWriter::Along ScreenWriter::MeasureAlong(int row, int from, int column,
     take(Along{Along::kRight, RelativeLength(column - from)});
     // Writing the cells in between again, when they are in the colours
     // already set, can be shorter than a move.
-    over_.clear();
     bool usable = column - from <= 4;
     for (int k = from; usable && k < column; ++k) {
-      const DisplayCell c = Normal(grid[row * kScreenColumns + k]);
+      const DisplayCell& c = norm_[static_cast<size_t>(row * kScreenColumns + k)];
       usable = bg_ == c.bg && (c.glyph == ' ' || fg_ == c.fg);
-      AppendGlyph(over_, c.glyph);
     }
-    if (usable) take(Along{Along::kOver, static_cast<int>(over_.size())});
+    if (usable) {
+      over_.clear();
+      for (int k = from; k < column; ++k) {
+        AppendGlyph(over_, norm_[static_cast<size_t>(row * kScreenColumns + k)].glyph);
+      }
+      take(Along{Along::kOver, static_cast<int>(over_.size())});
+    }
   } else {
     take(Along{Along::kLeft, RelativeLength(from - column)});
   }
@@ -308,7 +311,7 @@ void ScreenWriter::AppendAlong(Along along, int from, int column, std::string& o
   }
 }
 
-void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::string& out) {
+void ScreenWriter::MoveTo(int row, int column, std::string& out) {
   if (row_ == row && column_ == column) return;
   // Every way is measured first and only the shortest written (the first
   // of equals, in the order tried): a full move, along the row, up or down
@@ -319,7 +322,7 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
   int best_length = 3 + (r != 1 || c != 1 ? Digits(r) : 0) + (c != 1 ? 1 + Digits(c) : 0);
   Along along{Along::kNone, 0};
   if (row_ == row && column_ >= 0) {
-    along = MeasureAlong(row, column_, column, grid);
+    along = MeasureAlong(row, column_, column);
     if (along.length < best_length) {
       best = Way::kAlong;
       best_length = along.length;
@@ -338,7 +341,7 @@ void ScreenWriter::MoveTo(int row, int column, const DisplayGrid& grid, std::str
         vertical_length = absolute_length;
       }
     }
-    const Along then_along = MeasureAlong(row, column_, column, grid);
+    const Along then_along = MeasureAlong(row, column_, column);
     if (vertical_length + then_along.length < best_length) {
       best = Way::kVertical;
       best_length = vertical_length + then_along.length;
@@ -428,20 +431,20 @@ void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
   }
 }
 
-void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& out) {
+void ScreenWriter::DrawCell(int r, int c, std::string& out) {
   const size_t i = static_cast<size_t>(r * kScreenColumns + c);
-  const DisplayCell want = Normal(grid[i]);
+  const DisplayCell want = norm_[i];
   if (want.glyph == ' ') {
     int end = c, changed = 0;
     while (end < kScreenColumns) {
       const size_t k = static_cast<size_t>(r * kScreenColumns + end);
-      if (Normal(grid[k]) != want) break;
+      if (norm_[k] != want) break;
       changed += shown_[k] != want;
       ++end;
     }
     const bool erase_to_end = end == kScreenColumns && right_edge_;
     if (changed >= kEraseMin && (erase_to_end || profile_.xterm())) {
-      MoveTo(r, c, grid, out);
+      MoveTo(r, c, out);
       SetColors(std::nullopt, want.bg, out);
       if (erase_to_end) {
         out += "\x1b[K";
@@ -452,7 +455,7 @@ void ScreenWriter::DrawCell(int r, int c, const DisplayGrid& grid, std::string& 
       return;
     }
   }
-  MoveTo(r, c, grid, out);
+  MoveTo(r, c, out);
   const bool last_column = c + 1 == kScreenColumns;
   if (!profile_.xterm() && last_column && right_edge_ && r + 1 == kScreenRows && bottom_edge_) {
     // Writing the terminal's last cell would scroll it: erase it instead,
@@ -476,6 +479,7 @@ void ScreenWriter::FindChanged(const DisplayGrid& grid) {
   wants_.clear();
   for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
     const DisplayCell want = Normal(grid[static_cast<size_t>(i)]);
+    norm_[static_cast<size_t>(i)] = want;
     if (want != shown_[static_cast<size_t>(i)]) {
       changed_.push_back(i);
       wants_.push_back(want);
@@ -483,18 +487,17 @@ void ScreenWriter::FindChanged(const DisplayGrid& grid) {
   }
 }
 
-void ScreenWriter::DrawInRows(const DisplayGrid& grid, std::string& out) {
+void ScreenWriter::DrawInRows(std::string& out) {
   // Only the cells found changed can be; an erased run may have taken some.
   for (size_t j = 0; j < changed_.size(); ++j) {
     const int i = changed_[j];
     if (wants_[j] != shown_[static_cast<size_t>(i)]) {
-      DrawCell(i / kScreenColumns, i % kScreenColumns, grid, out);
+      DrawCell(i / kScreenColumns, i % kScreenColumns, out);
     }
   }
 }
 
-void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::optional<DisplayCell> last,
-                                std::string& out) {
+void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& out) {
   // The changed cells with what each should show, taken off as drawn.
   left_.clear();
   for (size_t j = 0; j < changed_.size(); ++j) left_.emplace_back(changed_[j], wants_[j]);
@@ -522,7 +525,7 @@ void ScreenWriter::DrawByColour(const DisplayGrid& grid, std::optional<DisplayCe
       if (!same_colours(want, *key)) {
         left_[kept++] = {i, want};
       } else if (want != shown_[static_cast<size_t>(i)]) {  // an erased run may have taken it
-        DrawCell(i / kScreenColumns, i % kScreenColumns, grid, out);
+        DrawCell(i / kScreenColumns, i % kScreenColumns, out);
       }
     }
     left_.resize(kept);
@@ -556,7 +559,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   rows_out_.clear();
   undo_.clear();
   logging_ = true;
-  DrawInRows(grid, rows_out_);
+  DrawInRows(rows_out_);
   logging_ = false;
   const DrawState after_rows = State();
   for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) shown_[it->first] = it->second;
@@ -564,7 +567,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   std::optional<DisplayCell> typing;
   if (cursor && cursor->typing) typing = Normal(*cursor->typing);
   colours_out_.clear();
-  DrawByColour(grid, typing, colours_out_);
+  DrawByColour(typing, colours_out_);
   if (colours_out_.size() < rows_out_.size()) {
     out += colours_out_;
   } else {
@@ -573,7 +576,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   }
   const bool visibility = profile_.cursor_visibility();
   if (cursor) {
-    MoveTo(cursor->row - 1, std::min(cursor->column, kScreenColumns) - 1, grid, out);
+    MoveTo(cursor->row - 1, std::min(cursor->column, kScreenColumns) - 1, out);
     if (cursor_visible_ != 1 && visibility) out += "\x1b[?25h";
     cursor_visible_ = 1;
   } else {

@@ -87,21 +87,22 @@ class ScreenWriter {
  private:
   void Scroll(const DisplayGrid& grid, std::string& out);
   // Brings one changed cell up to date, or the run of blanks it starts.
-  void DrawCell(int row, int column, const DisplayGrid& grid, std::string& out);
-  // The cells that differ from the grid, into changed_ and wants_.
+  void DrawCell(int row, int column, std::string& out);
+  // The grid as it looks (every cell Normal) into norm_, and the cells that
+  // differ from what is shown into changed_ and wants_.
   void FindChanged(const DisplayGrid& grid);
   // Every changed cell in reading order, or grouped by their colours, the
   // cells in the colours of `last` last.
-  void DrawInRows(const DisplayGrid& grid, std::string& out);
-  void DrawByColour(const DisplayGrid& grid, std::optional<DisplayCell> last, std::string& out);
-  void MoveTo(int row, int column, const DisplayGrid& grid, std::string& out);
+  void DrawInRows(std::string& out);
+  void DrawByColour(std::optional<DisplayCell> last, std::string& out);
+  void MoveTo(int row, int column, std::string& out);
   // A way along a row, by its length; kOver writes the cells in between
   // again (as over_ holds them).
   struct Along {
     enum Kind { kNone, kColumnAbsolute, kReturn, kRight, kOver, kLeft } kind;
     int length;
   };
-  Along MeasureAlong(int row, int from, int column, const DisplayGrid& grid);
+  Along MeasureAlong(int row, int from, int column);
   void AppendAlong(Along along, int from, int column, std::string& out) const;
   // What the terminal is left in besides its cells.
   struct DrawState {
@@ -151,6 +152,7 @@ class ScreenWriter {
   // The cells that differ from the grid, and what each should show.
   std::vector<int> changed_;
   std::vector<DisplayCell> wants_;
+  DisplayGrid norm_{};  // the frame being drawn, every cell as it looks
   std::vector<std::pair<int, DisplayCell>> left_;
   std::string rows_out_, colours_out_, over_;
   bool logging_ = false;
