@@ -1,5 +1,6 @@
 #include "intro/starfield.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -106,6 +107,15 @@ void Starfield::MoveStar(int index) {
 
 bool Starfield::RunFrame() {
   StepScroller();
+  // Between frames the framebuffer falls out of the caches; asking for the
+  // stars' lines all at once lets the reads overlap instead of each star
+  // waiting for its own. It changes nothing but the time.
+  const uint8_t* const pixels = machine_.vga().pixels().data();
+  for (const Star& star : stars_) {
+    const int x = std::clamp(static_cast<int>(star.x), 0, Vga::kWidth - 1);
+    const int y = std::clamp(static_cast<int>(star.y), 0, Vga::kHeight - 1);
+    __builtin_prefetch(pixels + y * Vga::kWidth + x, 1);
+  }
   for (int i = 0; i < kStarCount; ++i) {
     MoveStar(i);
     if (!machine_.PollKey().empty()) return false;
