@@ -138,7 +138,7 @@ void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
 
 // On the colours held in locals: the renderer's own fields are written once
 // per sequence.
-void ApplyRendition(int& foreground, int& background, int value) {
+[[gnu::always_inline]] inline void ApplyRendition(int& foreground, int& background, int value) {
   if (value == 0) {
     foreground = 7;
     background = 0;
@@ -331,7 +331,9 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
   const int end = (r.last_row + 1) * width;
   // Row by row, so that no run passes the end of a row in the ring.
   while (i < n && !kIsPlainControl[bytes[i]]) {
-    const int row = r.cursor / width;
+    // The full screen's width is known, and dividing by it is cheap.
+    const int row =
+        width == TextScreen::kColumns ? r.cursor / TextScreen::kColumns : r.cursor / width;
     const int column = r.cursor - row * width;
     Cell* cell = rows.Row(row) + column;
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
