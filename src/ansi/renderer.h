@@ -1,5 +1,5 @@
 // The ANSI renderer: escape sequences drawn straight into the text screen's
-// cells, one byte per call.
+// cells.
 #pragma once
 
 #include <array>
@@ -44,8 +44,9 @@ struct AnsiRenderer {
   int16_t screen_rows = 25;
 };
 
-// Hands one byte (a string of exactly one byte) to the renderer. A longer
-// string is taken byte by byte, an empty one does nothing.
+// Hands bytes to the renderer: one byte, as the program's own loops once
+// did, or a whole block, which draws exactly what its bytes draw one by
+// one. An empty string does nothing.
 void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch);
 
 }  // namespace zyr
