@@ -60,26 +60,30 @@ class Deflater {
   void Pack(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed,
             std::optional<uint32_t> adler = std::nullopt) {
     deflateReset(&z_);
-    packed.resize(2 + deflateBound(&z_, static_cast<uLong>(raw.size())) + 4);
     // The header as zlib writes it for this window and strategy: deflate,
     // a 32 KB window, no dictionary, level flags 0 (the strategy is one
     // that zlib files under "fastest"), and the check bits.
     unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8;
     header += 31 - header % 31;
-    packed[0] = static_cast<uint8_t>(header >> 8);
-    packed[1] = static_cast<uint8_t>(header);
+    packed.assign({static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)});
     z_.next_in = const_cast<Bytef*>(raw.data());
     z_.avail_in = static_cast<uInt>(raw.size());
-    z_.next_out = packed.data() + 2;
-    z_.avail_out = static_cast<uInt>(packed.size() - 2);
-    deflate(&z_, Z_FINISH);
-    size_t size = 2 + z_.total_out;
+    // Out in pieces: a frame of stars packs to a few kilobytes, and room
+    // for the worst case would be memory touched for nothing.
+    std::array<uint8_t, 4096> piece;
+    int status = Z_OK;
+    while (status == Z_OK) {
+      z_.next_out = piece.data();
+      z_.avail_out = static_cast<uInt>(piece.size());
+      status = deflate(&z_, Z_FINISH);
+      packed.insert(packed.end(), piece.data(), piece.data() + (piece.size() - z_.avail_out));
+    }
     const uint32_t check =
         adler ? *adler
               : static_cast<uint32_t>(::adler32(1, raw.data(), static_cast<uInt>(raw.size())));
-    for (int shift = 24; shift >= 0; shift -= 8)
-      packed[size++] = static_cast<uint8_t>(check >> shift);
-    packed.resize(size);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      packed.push_back(static_cast<uint8_t>(check >> shift));
+    }
   }
 
  private:

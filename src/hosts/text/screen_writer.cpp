@@ -47,6 +47,8 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
+DisplayCell ScreenWriter::Look(size_t i) const { return Normal((*grid_)[i]); }
+
 int Nearest256(Rgb rgb) {
   const int r = NearestLevel(rgb.r), g = NearestLevel(rgb.g), b = NearestLevel(rgb.b);
   const int cube = 16 + 36 * r + 6 * g + b;
@@ -271,13 +273,13 @@ ScreenWriter::Along ScreenWriter::MeasureAlong(int row, int from, int column) {
     // already set, can be shorter than a move.
     bool usable = column - from <= 4;
     for (int k = from; usable && k < column; ++k) {
-      const DisplayCell& c = norm_[static_cast<size_t>(row * kScreenColumns + k)];
+      const DisplayCell& c = Look(static_cast<size_t>(row * kScreenColumns + k));
       usable = bg_ == c.bg && (c.glyph == ' ' || fg_ == c.fg);
     }
     if (usable) {
       over_.clear();
       for (int k = from; k < column; ++k) {
-        AppendGlyph(over_, norm_[static_cast<size_t>(row * kScreenColumns + k)].glyph);
+        AppendGlyph(over_, Look(static_cast<size_t>(row * kScreenColumns + k)).glyph);
       }
       take(Along{Along::kOver, static_cast<int>(over_.size())});
     }
@@ -433,12 +435,12 @@ void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
 
 void ScreenWriter::DrawCell(int r, int c, std::string& out) {
   const size_t i = static_cast<size_t>(r * kScreenColumns + c);
-  const DisplayCell want = norm_[i];
+  const DisplayCell want = Look(i);
   if (want.glyph == ' ') {
     int end = c, changed = 0;
     while (end < kScreenColumns) {
       const size_t k = static_cast<size_t>(r * kScreenColumns + end);
-      if (norm_[k] != want) break;
+      if (Look(k) != want) break;
       changed += shown_[k] != want;
       ++end;
     }
@@ -451,7 +453,7 @@ void ScreenWriter::DrawCell(int r, int c, std::string& out) {
       } else {
         out += "\x1b[" + std::to_string(end - c) + "X";
       }
-      for (int k = c; k < end; ++k) Show(static_cast<size_t>(r * kScreenColumns + k), want);
+      for (int k = c; k < end; ++k) shown_[static_cast<size_t>(r * kScreenColumns + k)] = want;
       return;
     }
   }
@@ -462,36 +464,34 @@ void ScreenWriter::DrawCell(int r, int c, std::string& out) {
     // which leaves it blank in its background.
     SetColors(std::nullopt, want.bg, out);
     out += "\x1b[K";
-    Show(i, want);
+    shown_[i] = want;
     return;
   }
   SetColors(want.glyph == ' ' ? std::nullopt : std::optional(want.fg), want.bg, out);
   AppendGlyph(out, want.glyph);
-  Show(i, want);
+  shown_[i] = want;
   // In the last column the cursor stays put (no autowrap): unknown. A
   // terminal that wraps (plain ANSI) may have gone on to the next row.
   column_ = last_column ? -1 : c + 1;
   if (last_column && !profile_.xterm()) row_ = -1;
 }
 
-void ScreenWriter::FindChanged(const DisplayGrid& grid) {
+void ScreenWriter::FindChanged() {
   changed_.clear();
-  wants_.clear();
+  olds_.clear();
   for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    const DisplayCell want = Normal(grid[static_cast<size_t>(i)]);
-    norm_[static_cast<size_t>(i)] = want;
-    if (want != shown_[static_cast<size_t>(i)]) {
+    const DisplayCell& shown = shown_[static_cast<size_t>(i)];
+    if (Look(static_cast<size_t>(i)) != shown) {
       changed_.push_back(i);
-      wants_.push_back(want);
+      olds_.push_back(shown);
     }
   }
 }
 
 void ScreenWriter::DrawInRows(std::string& out) {
   // Only the cells found changed can be; an erased run may have taken some.
-  for (size_t j = 0; j < changed_.size(); ++j) {
-    const int i = changed_[j];
-    if (wants_[j] != shown_[static_cast<size_t>(i)]) {
+  for (const int i : changed_) {
+    if (Look(static_cast<size_t>(i)) != shown_[static_cast<size_t>(i)]) {
       DrawCell(i / kScreenColumns, i % kScreenColumns, out);
     }
   }
@@ -499,8 +499,7 @@ void ScreenWriter::DrawInRows(std::string& out) {
 
 void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& out) {
   // The changed cells with what each should show, taken off as drawn.
-  left_.clear();
-  for (size_t j = 0; j < changed_.size(); ++j) left_.emplace_back(changed_[j], wants_[j]);
+  left_ = changed_;
   // A blank needs only its background; anything else both colours.
   auto same_colours = [](const DisplayCell& a, const DisplayCell& b) {
     return a.bg == b.bg && (a.glyph == ' ') == (b.glyph == ' ') && (a.glyph == ' ' || a.fg == b.fg);
@@ -511,7 +510,8 @@ void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& ou
     // The colours set already if a cell wants them, else the first cell's;
     // the last ones only when nothing else is left.
     std::optional<DisplayCell> key;
-    for (const auto& [i, c] : left_) {
+    for (const int i : left_) {
+      const DisplayCell c = Look(static_cast<size_t>(i));
       if (last && same_colours(c, *last)) continue;
       if (!key) key = c;
       if (c.bg == bg_ && (c.glyph == ' ' || c.fg == fg_)) {
@@ -521,9 +521,10 @@ void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& ou
     }
     if (!key) key = last;
     size_t kept = 0;
-    for (const auto& [i, want] : left_) {
+    for (const int i : left_) {
+      const DisplayCell want = Look(static_cast<size_t>(i));
       if (!same_colours(want, *key)) {
-        left_[kept++] = {i, want};
+        left_[kept++] = i;
       } else if (want != shown_[static_cast<size_t>(i)]) {  // an erased run may have taken it
         DrawCell(i / kScreenColumns, i % kScreenColumns, out);
       }
@@ -554,15 +555,16 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   // order would change colours at nearly every cell. The shorter is sent.
   // Both leave every cell as the grid has it, so the second starts from
   // the first's cells undone and the terminal state it started from.
+  grid_ = &grid;
   const DrawState start = State();
-  FindChanged(grid);
+  FindChanged();
   rows_out_.clear();
-  undo_.clear();
-  logging_ = true;
   DrawInRows(rows_out_);
-  logging_ = false;
   const DrawState after_rows = State();
-  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) shown_[it->first] = it->second;
+  // Cells outside changed_ that an erase took were shown as wanted already.
+  for (size_t j = 0; j < changed_.size(); ++j) {
+    shown_[static_cast<size_t>(changed_[j])] = olds_[j];
+  }
   SetState(start);
   std::optional<DisplayCell> typing;
   if (cursor && cursor->typing) typing = Normal(*cursor->typing);

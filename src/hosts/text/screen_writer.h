@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "hosts/text/profile.h"
@@ -88,9 +87,9 @@ class ScreenWriter {
   void Scroll(const DisplayGrid& grid, std::string& out);
   // Brings one changed cell up to date, or the run of blanks it starts.
   void DrawCell(int row, int column, std::string& out);
-  // The grid as it looks (every cell Normal) into norm_, and the cells that
-  // differ from what is shown into changed_ and wants_.
-  void FindChanged(const DisplayGrid& grid);
+  // The cells that differ from what is shown into changed_, with what each
+  // showed into olds_.
+  void FindChanged();
   // Every changed cell in reading order, or grouped by their colours, the
   // cells in the colours of `last` last.
   void DrawInRows(std::string& out);
@@ -119,11 +118,8 @@ class ScreenWriter {
     bold_ = s.bold;
     blink_ = s.blink;
   }
-  // A cell as the terminal now shows it, its old value kept while logging_.
-  void Show(size_t i, const DisplayCell& cell) {
-    if (logging_) undo_.emplace_back(i, shown_[i]);
-    shown_[i] = cell;
-  }
+  // A cell of the frame being drawn as it looks (Normal).
+  DisplayCell Look(size_t i) const;
   void SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out);
   void AppendColor(TermColor color, bool background, std::string& out) const;
   void AbsoluteMove(int row, int column, std::string& out) const;
@@ -147,16 +143,12 @@ class ScreenWriter {
   int column_ = -1;
   std::optional<TermColor> fg_;  // nothing when unknown
   std::optional<TermColor> bg_;
-  int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  int cursor_visible_ = -1;            // -1 unknown, 0 hidden, 1 shown
+  const DisplayGrid* grid_ = nullptr;  // the frame being drawn, during Render
   // Scratch space, kept to spare allocations.
-  // The cells that differ from the grid, and what each should show.
-  std::vector<int> changed_;
-  std::vector<DisplayCell> wants_;
-  DisplayGrid norm_{};  // the frame being drawn, every cell as it looks
-  std::vector<std::pair<int, DisplayCell>> left_;
+  std::vector<int> changed_, left_;
+  std::vector<DisplayCell> olds_;
   std::string rows_out_, colours_out_, over_;
-  bool logging_ = false;
-  std::vector<std::pair<size_t, DisplayCell>> undo_;
 };
 
 // The byte that stands for a glyph on a code page 437 terminal: its own
