@@ -488,13 +488,15 @@ void ScreenWriter::FindChanged() {
   }
 }
 
-void ScreenWriter::DrawInRows(std::string& out) {
+bool ScreenWriter::DrawInRows(std::string& out, size_t limit) {
   // Only the cells found changed can be; an erased run may have taken some.
   for (const int i : changed_) {
     if (Look(static_cast<size_t>(i)) != shown_[static_cast<size_t>(i)]) {
       DrawCell(i / kScreenColumns, i % kScreenColumns, out);
+      if (out.size() > limit) return false;
     }
   }
+  return true;
 }
 
 void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& out) {
@@ -552,29 +554,30 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   Scroll(grid, out);
   // Row by row suits text, with its runs of one colour; colour by colour
   // suits scattered cells of a few colours (the intro's stars), where row
-  // order would change colours at nearly every cell. The shorter is sent.
-  // Both leave every cell as the grid has it, so the second starts from
-  // the first's cells undone and the terminal state it started from.
+  // order would change colours at nearly every cell. The shorter is sent,
+  // row order when they are equal. Both leave every changed cell as the
+  // grid has it, so the second starts from the first's cells put back and
+  // the terminal state it started from, and stops as soon as it is longer.
   grid_ = &grid;
   const DrawState start = State();
   FindChanged();
-  rows_out_.clear();
-  DrawInRows(rows_out_);
-  const DrawState after_rows = State();
+  std::optional<DisplayCell> typing;
+  if (cursor && cursor->typing) typing = Normal(*cursor->typing);
+  colours_out_.clear();
+  DrawByColour(typing, colours_out_);
+  const DrawState after_colours = State();
   // Cells outside changed_ that an erase took were shown as wanted already.
   for (size_t j = 0; j < changed_.size(); ++j) {
     shown_[static_cast<size_t>(changed_[j])] = olds_[j];
   }
   SetState(start);
-  std::optional<DisplayCell> typing;
-  if (cursor && cursor->typing) typing = Normal(*cursor->typing);
-  colours_out_.clear();
-  DrawByColour(typing, colours_out_);
-  if (colours_out_.size() < rows_out_.size()) {
-    out += colours_out_;
-  } else {
-    SetState(after_rows);
+  rows_out_.clear();
+  if (DrawInRows(rows_out_, colours_out_.size()) && rows_out_.size() <= colours_out_.size()) {
     out += rows_out_;
+  } else {
+    for (const int i : changed_) shown_[static_cast<size_t>(i)] = Look(static_cast<size_t>(i));
+    SetState(after_colours);
+    out += colours_out_;
   }
   const bool visibility = profile_.cursor_visibility();
   if (cursor) {

@@ -92,7 +92,8 @@ class ScreenWriter {
   void FindChanged();
   // Every changed cell in reading order, or grouped by their colours, the
   // cells in the colours of `last` last.
-  void DrawInRows(std::string& out);
+  // DrawInRows gives up (false) once `out` is longer than `limit`.
+  bool DrawInRows(std::string& out, size_t limit);
   void DrawByColour(std::optional<DisplayCell> last, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   // A way along a row, by its length; kOver writes the cells in between
