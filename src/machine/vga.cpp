@@ -54,15 +54,6 @@ void Vga::Reset() {
   ++version_;
 }
 
-void Vga::SetPixel(int x, int y, uint8_t colour) {
-  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
-  uint8_t& pixel = pixels_[y * kWidth + x];
-  if (pixel != colour) {
-    pixel = colour;
-    ++version_;
-  }
-}
-
 void Vga::Out(uint16_t port, uint8_t value) {
   if (port == kDacWriteIndexPort) {
     write_index_ = value;

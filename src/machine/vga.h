@@ -43,8 +43,16 @@ class Vga {
   // Entering the graphics mode: black pixels and the mode's default palette.
   void Reset();
 
-  // Sets a pixel; a point outside the screen is ignored.
-  void SetPixel(int x, int y, uint8_t colour);
+  // Sets a pixel; a point outside the screen is ignored. Inline: the intro
+  // sets a thousand a frame.
+  void SetPixel(int x, int y, uint8_t colour) {
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
+    uint8_t& pixel = pixels_[y * kWidth + x];
+    if (pixel != colour) {
+      pixel = colour;
+      ++version_;
+    }
+  }
   uint8_t Pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
   const std::array<uint8_t, kWidth * kHeight>& pixels() const { return pixels_; }
   std::array<uint8_t, kWidth * kHeight>& pixels() { return pixels_; }
