@@ -214,7 +214,10 @@ bool ReadDoorSys(Reader& r, DropInfo& info) {
 bool ReadDorinfo(Reader& r, std::string_view file_name, DropInfo& info) {
   if (!r.Require(8)) return false;
   std::string name(r.Text(7));
-  if (!r.Text(8).empty()) name += (name.empty() ? "" : " ") + std::string(r.Text(8));
+  if (!r.Text(8).empty()) {
+    if (!name.empty()) name += ' ';
+    name += r.Text(8);
+  }
   info.alias = info.real_name = name;
   bool ok = true;
   if (const auto graphics = r.OptionalNumber(10, "graphics", 0, 9, ok)) info.ansi = *graphics != 0;

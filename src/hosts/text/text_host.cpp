@@ -4,6 +4,8 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/common/blink.h"
@@ -233,11 +235,15 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
 
 void TextHost::Send(std::string& out, std::string_view after) {
   if (out.empty() && !bell_) return;
-  if (out.size() >= kSynchronizeBytes && profile_.xterm()) {
-    out = "\x1b[?2026h" + out + "\x1b[?2026l";
-  }
-  out += after;
-  if (bell_) out.insert(0, "\a");
+  std::string framed;
+  framed.reserve(out.size() + after.size() + 17);
+  if (bell_) framed += '\a';
+  const bool synchronized = out.size() >= kSynchronizeBytes && profile_.xterm();
+  if (synchronized) framed += "\x1b[?2026h";
+  framed += out;
+  if (synchronized) framed += "\x1b[?2026l";
+  framed += after;
+  out = std::move(framed);
   bell_ = false;
   if (!channel_->Write(out)) {
     out.clear();
