@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "flow/options.h"
+#include "app/options.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

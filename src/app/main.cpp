@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ansi/viewer.h"
-#include "flow/options.h"
+#include "app/options.h"
 #include "flow/program.h"
 #include "hosts/script/script_host.h"
 #ifdef ZYR_WITH_DOOR
