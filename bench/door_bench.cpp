@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flow/program.h"
-#include "hosts/door/half_blocks.h"
 #include "hosts/text/graphics.h"
+#include "hosts/text/half_blocks.h"
 #include "hosts/text/profile.h"
 #include "hosts/text/screen_writer.h"
 #include "intro/starfield.h"

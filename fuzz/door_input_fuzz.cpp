@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_host.h"
-#include "hosts/door/bbs_input.h"
 #include "hosts/door/telnet_codec.h"
+#include "hosts/text/bbs_input.h"
 #include "hosts/text/key_decoder.h"
 
 namespace {

@@ -22,8 +22,9 @@
 
 #include "caller.h"
 #include "hosts/common/frame_pacer.h"
-#include "hosts/door/door_host.h"
+#include "hosts/text/text_host.h"
 #include "machine/cp437.h"
+#include "machine/exit_status.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -217,15 +218,15 @@ TEST(DoorRun, EarlyEndsLeaveNothingBehindAndTellTheCaller) {
     std::string log;   // the log line's outcome
   };
   const Case cases[] = {
-      {"hang up", {}, Do::kHangUpMidAnswer, kExitDoorHungUp, "", "hung up"},
+      {"hang up", {}, Do::kHangUpMidAnswer, kExitHungUp, "", "hung up"},
       {"SIGTERM from the board",
        {},
        Do::kTerminateMidAnswer,
        128 + SIGTERM,
        "",
        "ended by signal 15"},
-      {"idle", {"--idle", "1"}, Do::kNothing, kExitDoorIdle, kIdleLine, "idle too long"},
-      {"time up", {"--minutes", "0"}, Do::kNothing, kExitDoorTimeUp, kTimeUpLine, "time up"},
+      {"idle", {"--idle", "1"}, Do::kNothing, kExitIdle, kIdleLine, "idle too long"},
+      {"time up", {"--minutes", "0"}, Do::kNothing, kExitTimeUp, kTimeUpLine, "time up"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -469,7 +470,7 @@ TEST(DoorRun, OnASlowLineFramesAreDroppedNotQueued) {
   EXPECT_LE(caller.queries() - answered, BackPressure::kMaxInFlight);
   EXPECT_LT(caller.transcript().size() - before_key, 16'000u) << "only the menu after the key";
   ::close(run.master);
-  EXPECT_EQ(Wait(run.pid), kExitDoorHungUp);
+  EXPECT_EQ(Wait(run.pid), kExitHungUp);
 }
 
 }  // namespace

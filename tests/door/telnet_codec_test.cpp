@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/door/bbs_input.h"
+#include "hosts/text/bbs_input.h"
 #include "hosts/text/key_decoder.h"
 
 namespace zyr {

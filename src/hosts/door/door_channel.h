@@ -36,12 +36,13 @@ class DoorChannel : public TextChannel {
   void SetRestore(const std::string& bytes) override { restore_ = bytes; }
   void Close() override;
 
-  // What the caller's terminal said of itself (telnet), empty if nothing.
-  std::string terminal_type() const;
-  bool awaiting_terminal_type() const { return codec_ && codec_->awaiting_terminal_type(); }
+  // What the caller's terminal said of itself over telnet.
+  std::string terminal_type() const override;
+  bool awaiting_terminal_type() const override {
+    return codec_ && codec_->awaiting_terminal_type();
+  }
   bool telnet() const { return codec_ != nullptr; }
-  // The size a cursor-position report showed, for a line that tells none.
-  void SetReportedSize(int rows, int columns);
+  void SetReportedSize(int rows, int columns) override;
 
  private:
   DoorChannel(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}

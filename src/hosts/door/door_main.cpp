@@ -11,9 +11,9 @@
 
 #include "flow/program.h"
 #include "hosts/door/door_channel.h"
-#include "hosts/door/door_host.h"
 #include "hosts/door/door_options.h"
 #include "hosts/door/spool.h"
+#include "hosts/text/text_host.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
 
@@ -36,11 +36,11 @@ std::string Outcome(int status, bool quit) {
   switch (status) {
     case 0:
       return quit ? "quit at the menu" : "finished";
-    case kExitDoorIdle:
+    case kExitIdle:
       return "idle too long";
-    case kExitDoorTimeUp:
+    case kExitTimeUp:
       return "time up";
-    case kExitDoorHungUp:
+    case kExitHungUp:
       return "hung up";
     case kExitError:
       return "ended by the program's error report";
@@ -109,17 +109,19 @@ int RunDoorMain(const std::vector<std::string>& args) {
     return kExitError;
   }
 
-  DoorHostSettings host_settings;
-  host_settings.idle_seconds = settings.idle_seconds;
-  host_settings.seconds_left = settings.seconds_left;
-  host_settings.utf8 = settings.utf8;
-  host_settings.backspace_7f = settings.backspace_7f;
-  host_settings.fps = options->fps;
-  auto host = MakeDoorHost(*channel, host_settings, error);
+  // The caller's terminal is one of plain ANSI, in code page 437 unless
+  // the sysop or the terminal's type asks for UTF-8.
+  TextHostSetup setup;
+  setup.channel = std::move(channel);
+  setup.profile =
+      TerminalProfile::AnsiBbs(settings.utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437);
+  setup.settings.fps = options->fps;
+  setup.caller = CallerLine{settings.idle_seconds, settings.seconds_left, settings.backspace_7f};
+  auto host = MakeTextHost(std::move(setup), error);
   if (!host) {
     [[maybe_unused]] const int ignored = ::chdir(spool.c_str());
     std::cerr << "zyrapp: " << who << error << "\n";
-    return kExitDoorHungUp;
+    return kExitHungUp;
   }
   int status = 0;
   {

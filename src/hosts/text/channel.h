@@ -55,6 +55,12 @@ class TextChannel {
   // local terminal, and returns once it goes on (TakeEvents then reports
   // it resumed); false, and the key is a key, anywhere else.
   virtual bool Suspend() { return false; }
+  // What the terminal said of itself on the line (its type), empty if
+  // nothing, and whether that is still to come.
+  virtual std::string terminal_type() const { return {}; }
+  virtual bool awaiting_terminal_type() const { return false; }
+  // The size a cursor-position report showed, for a line that tells none.
+  virtual void SetReportedSize(int /*rows*/, int /*columns*/) {}
 };
 
 }  // namespace zyr

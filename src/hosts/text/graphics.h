@@ -13,7 +13,9 @@
 
 namespace zyr {
 
-enum class GraphicsMode { kKitty, kSixel, kBraille };
+// kHalfBlocks: code page 437 half blocks in the sixteen colours, for a
+// terminal of plain ANSI (see half_blocks.h).
+enum class GraphicsMode { kKitty, kSixel, kBraille, kHalfBlocks };
 
 // kitty: one image under a fixed id and placement, so each frame replaces
 // the last. The frame goes as an indexed-colour PNG (zlib inside), scaled

@@ -10,7 +10,9 @@
 
 #include "hosts/common/blink.h"
 #include "hosts/common/frame_pacer.h"
+#include "hosts/text/bbs_input.h"
 #include "hosts/text/final_screen.h"
+#include "hosts/text/half_blocks.h"
 #include "hosts/text/key_decoder.h"
 #include "machine/exit_status.h"
 #include "machine/failure.h"
@@ -27,11 +29,24 @@ constexpr size_t kSynchronizeBytes = 512;
 // Each intro frame ends with a device-attributes query, which a terminal
 // answers once it has drawn everything before it (see BackPressure).
 constexpr const char* kFrameQuery = "\x1b[c";
+// A caller's terminal gets longer for its answer: a line with a long round
+// trip gets that long, a terminal without ANSI no more.
+constexpr int64_t kProbeWaitMs = 1500;
+// The probe: to the far corner, then where the cursor ended up, which is
+// the terminal's size.
+constexpr const char* kProbe = "\x1b[255;255H\x1b[6n";
+// A caller's intro frames end with the cursor-position query instead.
+constexpr const char* kCallerFrameQuery = "\x1b[6n";
 
 int64_t SteadyNowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+bool SaysUtf8(std::string type) {
+  for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return type.find("utf8") != std::string::npos || type.find("utf-8") != std::string::npos;
 }
 
 class TextHost : public Host {
@@ -44,7 +59,9 @@ class TextHost : public Host {
         now_us_(setup.now_us ? std::move(setup.now_us) : SteadyNowUs),
         writer_(ColorMode::k16, profile_),
         pacer_(settings_.fps),
-        back_pressure_(pacer_.period_us()) {
+        back_pressure_(pacer_.period_us()),
+        caller_(setup.caller),
+        bbs_(caller_ && caller_->backspace_7f) {
     if (!env_) env_ = [](const char*) { return std::string(); };
   }
   ~TextHost() override { channel_->Close(); }
@@ -60,7 +77,13 @@ class TextHost : public Host {
   int64_t NowUs() const { return now_us_(); }
   int64_t NowMs() const { return now_us_() / 1000; }
   void Detect();
+  // A caller's terminal: the probe, its answer and the terminal type.
+  bool Probe(std::string& error);
   void CheckEvents();
+  // A caller's limits, counted from the first screen on.
+  void CheckLimits();
+  [[noreturn]] void EndWithLine(const char* line, int status);
+  [[noreturn]] void HungUp();
   void Relayout();
   // Reads what the terminal sent within `timeout_ms` (0: only what is
   // there) and hands the keys over. Returns at once when a key came.
@@ -109,10 +132,50 @@ class TextHost : public Host {
   // A signal that ended the wait for the start-up answers: the run ends
   // with it at its first step, where the way out restores the terminal.
   int start_signal_ = 0;
+  // A caller on a board's line, or nothing.
+  std::optional<CallerLine> caller_;
+  BbsInput bbs_;
+  std::vector<CursorReport> probe_answers_;
+  int64_t start_ms_ = 0;
+  int64_t last_key_ms_ = 0;
+  bool started_ = false;
+  bool line_written_ = false;  // the caller was told why the run ends, or is gone
 };
+
+bool TextHost::Probe(std::string& error) {
+  start_ms_ = last_key_ms_ = NowMs();
+  try {
+    if (!channel_->Write(kProbe)) HungUp();
+    const int64_t until = NowMs() + kProbeWaitMs;
+    // A telnet caller that agreed to tell its terminal type is waited for
+    // too, since the type may ask for UTF-8.
+    while ((probe_answers_.empty() || channel_->awaiting_terminal_type()) && NowMs() < until) {
+      Pump(nullptr, until - NowMs());
+    }
+  } catch (const RunEnded&) {
+    error = "the caller hung up before the start";
+    return false;
+  }
+  if (!probe_answers_.empty()) {
+    back_pressure_.TerminalAnswers();
+    const CursorReport r = probe_answers_.front();
+    if (r.row > 1 && r.column > 1) channel_->SetReportedSize(r.row, r.column);
+  }
+  if (SaysUtf8(channel_->terminal_type())) profile_.encoding = OutputEncoding::kUtf8;
+  decoder_.set_cp437_input(profile_.cp437());
+  colors_ = ColorMode::k16;
+  graphics_ = GraphicsMode::kHalfBlocks;
+  writer_ = ScreenWriter(colors_, profile_);
+  channel_->SetRestore("\x1b[0m");
+  Relayout();
+  started_ = true;
+  start_ms_ = last_key_ms_ = NowMs();
+  return true;
+}
 
 bool TextHost::Start(std::string& error) {
   decoder_.set_cp437_input(profile_.cp437());
+  if (caller_) return Probe(error);
   try {
     Detect();
   } catch (const FatalError& e) {
@@ -189,6 +252,32 @@ void TextHost::Relayout() {
   dirty_ = true;
 }
 
+void TextHost::HungUp() {
+  line_written_ = true;  // nobody left to show anything to
+  throw RunEnded(kExitHungUp, "");
+}
+
+void TextHost::EndWithLine(const char* line, int status) {
+  // Below whatever the screen shows, in plain colours, on a line of its own.
+  std::string out = "\x1b[0m\x1b[" + std::to_string(std::min(size_.rows, 255)) + ";1H\x1b[K";
+  out += line;
+  out += "\r\n";
+  channel_->Write(out);
+  line_written_ = true;
+  throw RunEnded(status, "");
+}
+
+void TextHost::CheckLimits() {
+  if (!started_) return;
+  const int64_t now = NowMs();
+  if (now - last_key_ms_ >= int64_t{caller_->idle_seconds} * 1000) {
+    EndWithLine(kIdleLine, kExitIdle);
+  }
+  if (caller_->seconds_left && now - start_ms_ >= *caller_->seconds_left * 1000) {
+    EndWithLine(kTimeUpLine, kExitTimeUp);
+  }
+}
+
 void TextHost::CheckEvents() {
   if (start_signal_ != 0) throw RunEnded(kExitSignalBase + start_signal_, "");
   const ChannelEvents events = channel_->TakeEvents();
@@ -197,7 +286,12 @@ void TextHost::CheckEvents() {
 }
 
 void TextHost::HandOver(Machine* machine) {
+  for (const CursorReport& r : bbs_.TakeReports()) {
+    probe_answers_.push_back(r);
+    back_pressure_.Answered(NowUs());
+  }
   for (TermInput& in : decoder_.Take()) {
+    if (in.kind == TermInput::Kind::kReply && caller_) continue;  // nothing was asked
     if (in.kind == TermInput::Kind::kReply) {
       ReadAnswer(in.text, answers_);
       if (answers_.device_attributes) decoder_.set_expecting_replies(false);
@@ -209,6 +303,7 @@ void TextHost::HandOver(Machine* machine) {
     // Ctrl+Z suspends where the terminal is local, as in the shell's other
     // full-screen programs.
     if (in.text == "\x1a" && channel_->Suspend()) continue;
+    last_key_ms_ = NowMs();
     early_keys_.push_back(std::move(in.text));
   }
   if (machine == nullptr) return;
@@ -218,19 +313,34 @@ void TextHost::HandOver(Machine* machine) {
 }
 
 void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
-  const int64_t now = NowMs();
-  const int64_t deadline = decoder_.deadline_ms();
-  if (deadline >= 0) timeout_ms = std::min(timeout_ms, std::max<int64_t>(0, deadline - now));
-  // Never longer than a second, so nothing is missed for long.
+  int64_t now = NowMs();
+  for (const int64_t deadline : {decoder_.deadline_ms(), bbs_.deadline_ms()}) {
+    if (deadline >= 0) timeout_ms = std::min(timeout_ms, std::max<int64_t>(0, deadline - now));
+  }
+  // Never longer than a second, so nothing is missed for long and a
+  // caller's limits are kept.
   timeout_ms = std::clamp<int64_t>(timeout_ms, 0, 1000);
   std::string bytes;
   if (channel_->Read(bytes, timeout_ms) == ChannelRead::kHungUp) {
+    if (caller_) HungUp();
     // End of input: the terminal is gone or its input was closed.
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
   }
-  if (!bytes.empty()) decoder_.Feed(bytes, NowMs());
-  decoder_.Timeout(NowMs());
+  now = NowMs();
+  if (caller_) {
+    // The keys of BBS terminals, and the answers to the probe and the
+    // frame queries, are taken out first.
+    if (!bytes.empty()) decoder_.Feed(bbs_.Feed(bytes, now), now);
+    if (const std::string held = bbs_.Timeout(now); !held.empty()) decoder_.Feed(held, now);
+  } else if (!bytes.empty()) {
+    decoder_.Feed(bytes, now);
+  }
+  decoder_.Timeout(now);
   HandOver(machine);
+  if (caller_) {
+    CheckEvents();
+    CheckLimits();
+  }
 }
 
 void TextHost::Send(std::string& out, std::string_view after) {
@@ -247,7 +357,9 @@ void TextHost::Send(std::string& out, std::string_view after) {
   bell_ = false;
   if (!channel_->Write(out)) {
     out.clear();
+    if (caller_) line_written_ = true;
     CheckEvents();  // a signal that ends the run cut the write short
+    if (caller_) HungUp();
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
   }
   out.clear();
@@ -293,7 +405,9 @@ void TextHost::PresentNotice(std::string& out) {
 void TextHost::PresentText(Machine& machine, std::string& out) {
   if (shown_graphics_) {
     if (graphics_ == GraphicsMode::kKitty) out += KittyDeleteImage();
-    writer_.Invalidate();
+    // Half blocks are cells as the writer wrote them: it knows what is
+    // on the screen and goes on from there.
+    if (graphics_ != GraphicsMode::kHalfBlocks) writer_.Invalidate();
     shown_graphics_ = false;
   }
   const bool blink_on = BlinkClock::On(NowUs());
@@ -309,7 +423,7 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
   if (!shown_graphics_ || clear_under_picture_) {
     // A black screen under the picture, the cursor hidden.
     clear_under_picture_ = false;
-    if (graphics_ != GraphicsMode::kBraille) {
+    if (graphics_ == GraphicsMode::kKitty || graphics_ == GraphicsMode::kSixel) {
       DisplayGrid black;
       const TermColor b = ToTermColor(colors_, Rgb{});
       black.fill(DisplayCell{' ', b, b});
@@ -326,6 +440,10 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
   switch (graphics_) {
     case GraphicsMode::kBraille:
       BrailleFrame(vga, colors_, grid_, &machine.graphics_text());
+      writer_.Render(grid_, std::nullopt, out);
+      return;
+    case GraphicsMode::kHalfBlocks:
+      HalfBlockFrame(vga, profile_.bright_colors(), grid_, &machine.graphics_text());
       writer_.Render(grid_, std::nullopt, out);
       return;
     case GraphicsMode::kKitty:
@@ -367,8 +485,8 @@ void TextHost::Present(Machine& machine) {
     PresentText(machine, out);
   } else {
     PresentGraphics(machine, out);
-    if (!out.empty() && profile_.queries() && back_pressure_.queries()) {
-      Send(out, kFrameQuery);
+    if (!out.empty() && (caller_ || profile_.queries()) && back_pressure_.queries()) {
+      Send(out, caller_ ? kCallerFrameQuery : kFrameQuery);
       back_pressure_.Sent(NowUs());
       return;
     }
@@ -419,7 +537,16 @@ void TextHost::Bell(Machine&) { bell_ = true; }
 void TextHost::Shutdown(Machine& machine) {
   if (shut_down_) return;
   shut_down_ = true;
-  if (bell_) channel_->Write("\a");  // the last one still rings
+  if (caller_ && started_ && !line_written_) {
+    // Keys typed ahead leave screens undrawn; the last one at least the
+    // caller must see before the board takes the line back.
+    try {
+      Present(machine);
+    } catch (const std::exception&) {
+      // The caller is gone; nothing more to show.
+    }
+  }
+  if (bell_ && !line_written_) channel_->Write("\a");  // the last one still rings
   channel_->Close();
   // After a run that ended as the program ends (no error, no interrupt),
   // its last text screen stays on the normal screen, as it stayed on the

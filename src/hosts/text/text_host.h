@@ -19,6 +19,24 @@
 
 namespace zyr {
 
+// A caller on a board's line rather than a user at a local terminal: the
+// terminal is found by the one query an ANSI terminal answers uninvited (a
+// cursor-position report, which also tells its size), the keys of BBS
+// terminals are understood, the intro is drawn in half blocks, a hang-up
+// ends the run with kExitHungUp, and the run has time limits, each ended
+// with one line to the caller.
+struct CallerLine {
+  int idle_seconds = 300;
+  std::optional<int64_t> seconds_left;  // nothing: no limit
+  bool backspace_7f = false;            // 7Fh is the caller's Backspace
+};
+
+// What the caller is told before the line is given back.
+inline constexpr const char* kIdleLine =
+    "No key for too long: the application ends here. Call again!";
+inline constexpr const char* kTimeUpLine =
+    "Your time on the board is up: the application ends here. Call again!";
+
 // What the user chose for the terminal; nothing where it is detected.
 struct TerminalSettings {
   std::optional<ColorMode> colors;
@@ -33,10 +51,13 @@ struct TextHostSetup {
   Environment env;  // TERM and COLORTERM of the terminal
   // A steady clock in microseconds; the system's when empty.
   std::function<int64_t()> now_us;
+  std::optional<CallerLine> caller;  // a caller on a board's line, or nothing
 };
 
 // The host, after it asked the terminal what it can show, or nothing with
-// a one-line reason in `error` (the channel is closed then).
+// a one-line reason in `error` (the channel is closed then). A caller's
+// terminal that says its type asks for UTF-8 gets it, whatever the
+// profile's encoding.
 std::unique_ptr<Host> MakeTextHost(TextHostSetup setup, std::string& error);
 
 }  // namespace zyr

@@ -1,4 +1,4 @@
-#include "hosts/door/bbs_input.h"
+#include "hosts/text/bbs_input.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "hosts/door/half_blocks.h"
+#include "hosts/text/half_blocks.h"
 
 #include <gtest/gtest.h>
 
