@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "hosts/common/frame_pacer.h"
+#include "machine/exit_status.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
 
@@ -77,8 +78,10 @@ class FakeChannel : public TextChannel {
 };
 
 std::unique_ptr<Host> MakeHost(FakeLine& line, const TerminalProfile& profile, std::string& error,
-                               const TerminalSettings& settings = {}) {
+                               const TerminalSettings& settings = {},
+                               std::optional<CallerLine> caller = std::nullopt) {
   TextHostSetup setup;
+  setup.caller = caller;
   setup.channel = std::make_unique<FakeChannel>(line);
   setup.profile = profile;
   setup.settings = settings;
@@ -201,6 +204,52 @@ TEST(TextHost, ASlowLineNeverHoldsMoreThanAFrame) {
     const int64_t one_frame_us = static_cast<int64_t>(largest_frame) * 1'000'000 / bytes_per_second;
     EXPECT_GT(frames, 3u) << bytes_per_second;
     EXPECT_LE(longest_backlog_us, one_frame_us) << bytes_per_second << " bytes a second";
+  }
+}
+
+// A caller's terminal is found by the cursor-position probe; the run then
+// ends with a status of its own when the caller hangs up or a limit passes,
+// and the caller is told why in one line.
+TEST(TextHost, ACallersRunEndsWithItsOwnStatus) {
+  struct Row {
+    const char* what;
+    CallerLine caller;
+    bool hang_up;
+    int status;
+    const char* line;  // the last thing the caller is shown, if anything
+  };
+  const Row rows[] = {
+      {"hang up", {}, true, kExitHungUp, nullptr},
+      {"idle", {2, std::nullopt, false}, false, kExitIdle, kIdleLine},
+      {"time up", {300, 3, false}, false, kExitTimeUp, kTimeUpLine},
+  };
+  for (const Row& r : rows) {
+    FakeLine line;
+    line.incoming.push_back("\x1b[25;80R");  // the answer to the probe
+    std::string error;
+    auto host =
+        MakeHost(line, TerminalProfile::AnsiBbs(OutputEncoding::kCp437), error, {}, r.caller);
+    ASSERT_TRUE(host) << r.what << ": " << error;
+    EXPECT_EQ(line.written, "\x1b[255;255H\x1b[6n") << r.what;
+    Machine machine(*host, DosOptions{std::string("07-04-1996"), 1u});
+    line.hung_up = r.hang_up;
+    line.written.clear();
+    const int64_t started_us = line.now_us;
+    try {
+      host->WaitForKey(machine);
+      ADD_FAILURE() << r.what << ": the wait went on";
+    } catch (const RunEnded& e) {
+      EXPECT_EQ(e.status(), r.status) << r.what;
+    }
+    if (r.line) {
+      EXPECT_LT(line.now_us - started_us, 4'000'000) << r.what << ": ended in time";
+      const std::string told = std::string("\x1b[0m\x1b[25;1H\x1b[K") + r.line + "\r\n";
+      ASSERT_GE(line.written.size(), told.size()) << r.what;
+      EXPECT_EQ(line.written.substr(line.written.size() - told.size()), told) << r.what;
+    }
+    line.written.clear();
+    host->Shutdown(machine);
+    EXPECT_EQ(line.written, "") << r.what << ": nothing after the caller was told or gone";
   }
 }
 
