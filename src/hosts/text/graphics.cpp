@@ -501,16 +501,20 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
                  : DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
     }
   }
-  if (text == nullptr) return;
+  if (text != nullptr) OverlayGraphicsText(*text, shown, black, grid);
+}
+
+void OverlayGraphicsText(const GraphicsText& text, const std::array<TermColor, 256>& colours,
+                         TermColor background, DisplayGrid& grid) {
   static_assert(kScreenColumns == 2 * GraphicsText::kColumns);
   for (int row = 1; row <= GraphicsText::kRows; ++row) {
     for (int column = 1; column <= GraphicsText::kColumns; ++column) {
-      const GraphicsText::TextCell& c = text->cell(row, column);
+      const GraphicsText::TextCell& c = text.cell(row, column);
       if (c.ch == 0) continue;
       const size_t left = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1) * 2);
       const bool blank = c.ch == ' ' || c.ch == 0xFF;
-      grid[left] = DisplayCell{blank ? U' ' : Cp437ToUnicode(c.ch), shown[c.colour], black};
-      grid[left + 1] = DisplayCell{' ', black, black};
+      grid[left] = DisplayCell{blank ? U' ' : Cp437ToUnicode(c.ch), colours[c.colour], background};
+      grid[left + 1] = DisplayCell{' ', background, background};
     }
   }
 }

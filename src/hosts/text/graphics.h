@@ -80,4 +80,10 @@ class SixelEncoder {
 void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid,
                   const GraphicsText* text = nullptr);
 
+// Writes the characters drawn on the graphics mode's text grid over a
+// picture's cells, each over the two cells its 8 pixels cover, in
+// `colours` (by palette index) on `background`.
+void OverlayGraphicsText(const GraphicsText& text, const std::array<TermColor, 256>& colours,
+                         TermColor background, DisplayGrid& grid);
+
 }  // namespace zyr

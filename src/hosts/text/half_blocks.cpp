@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "machine/cp437.h"
+#include "hosts/text/graphics.h"
 #include "machine/vga.h"
 
 namespace zyr {
@@ -73,19 +73,12 @@ void HalfBlockFrame(const Vga& vga, bool bright_backgrounds, DisplayGrid& grid,
     }
   }
   if (text == nullptr) return;
-  static_assert(kScreenColumns == 2 * GraphicsText::kColumns);
-  for (int row = 1; row <= GraphicsText::kRows; ++row) {
-    for (int column = 1; column <= GraphicsText::kColumns; ++column) {
-      const GraphicsText::TextCell& c = text->cell(row, column);
-      if (c.ch == 0) continue;
-      const size_t left = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1) * 2);
-      const bool blank = c.ch == ' ' || c.ch == 0xFF;
-      const int colour = brightness[c.colour] < 0 ? 7 : shown[c.colour];
-      grid[left] =
-          DisplayCell{blank ? U' ' : Cp437ToUnicode(c.ch), static_cast<TermColor>(colour), 0};
-      grid[left + 1] = DisplayCell{' ', 0, 0};
-    }
+  // Text in black shows in the default grey.
+  std::array<TermColor, 256> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = static_cast<TermColor>(brightness[i] < 0 ? 7 : shown[i]);
   }
+  OverlayGraphicsText(*text, colours, 0, grid);
 }
 
 }  // namespace zyr
