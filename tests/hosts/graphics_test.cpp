@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <charconv>
 #include <map>
 #include <random>
 
+#include "intro/starfield.h"
+#include "machine/failure.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 #include "machine/vga.h"
 
 namespace zyr {
@@ -117,6 +122,15 @@ TEST(Graphics, KittyFrameIsThePictureUnderOneId) {
   EXPECT_EQ(KittyDeleteImage(), "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(kKittyImageId) + "\x1b\\");
 }
 
+// The decimal number at `at`, and how many digits it took.
+int Number(const std::string& s, size_t at, size_t& used) {
+  int v = 0;
+  const auto [end, error] = std::from_chars(s.data() + at, s.data() + s.size(), v);
+  EXPECT_EQ(error, std::errc{}) << "a number at " << at;
+  used = static_cast<size_t>(end - (s.data() + at));
+  return v;
+}
+
 // Reads sixel data back into colour indices.
 std::vector<int> DecodeSixel(const std::string& s, int& width, int& height,
                              std::map<int, Rgb>& registers) {
@@ -132,12 +146,12 @@ std::vector<int> DecodeSixel(const std::string& s, int& width, int& height,
     const char c = s[i];
     if (c == '#') {
       size_t used;
-      colour = std::stoi(s.substr(i + 1), &used);
+      colour = Number(s, i + 1, used);
       i += 1 + used;
       if (s[i] == ';') {
         int v[4];
         for (int& k : v) {
-          k = std::stoi(s.substr(i + 1), &used);
+          k = Number(s, i + 1, used);
           i += 1 + used;
         }
         registers[colour] =
@@ -148,7 +162,7 @@ std::vector<int> DecodeSixel(const std::string& s, int& width, int& height,
     int repeat = 1;
     if (c == '!') {
       size_t used;
-      repeat = std::stoi(s.substr(i + 1), &used);
+      repeat = Number(s, i + 1, used);
       i += 1 + used;
     } else if (c == '$') {
       x = 0;
@@ -168,9 +182,11 @@ std::vector<int> DecodeSixel(const std::string& s, int& width, int& height,
       for (int k = 0; k < 6; ++k) {
         const int y = band * 6 + k;
         if ((bits >> k) & 1) {
-          EXPECT_LT(x, width);
-          EXPECT_LT(y, height);
-          if (x < width && y < height) img[static_cast<size_t>(y * width + x)] = colour;
+          if (x >= width || y >= height) {
+            ADD_FAILURE() << "a pixel outside the picture at " << x << "," << y;
+            return img;
+          }
+          img[static_cast<size_t>(y * width + x)] = colour;
         }
       }
     }
@@ -210,6 +226,79 @@ TEST(Graphics, SixelKeepsThePaletteIndicesAtAnyScale) {
       }
     }
     EXPECT_EQ(colour_of_register.size(), 32u) << "colours 1-32, the text's 15 among them";
+  }
+}
+
+// Every pixel of a decoded sixel frame against the frame's own pixels: the
+// register holds the pixel's colour (as percentages), and black is the
+// background.
+void ExpectSixelShows(const Vga& vga, const std::string& out, int w, int h,
+                      const std::string& what) {
+  int width = 0, height = 0;
+  std::map<int, Rgb> registers;
+  const std::vector<int> img = DecodeSixel(out, width, height, registers);
+  ASSERT_EQ(width, w) << what;
+  ASSERT_EQ(height, h) << what;
+  auto percent = [](Rgb c) {
+    auto pct = [](uint8_t v) { return static_cast<uint8_t>((v * 100 + 127) / 255); };
+    return Rgb{pct(c.r), pct(c.g), pct(c.b)};
+  };
+  std::array<Rgb, 256> expected;
+  for (int i = 0; i < 256; ++i) expected[i] = percent(vga.DisplayColour(static_cast<uint8_t>(i)));
+  std::vector<Rgb> shown;
+  for (const auto& [reg, c] : registers) {
+    if (reg >= static_cast<int>(shown.size())) shown.resize(static_cast<size_t>(reg) + 1);
+    shown[static_cast<size_t>(reg)] = c;
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t p = vga.Pixel(x * 320 / w, y * 200 / h);
+      const int reg = img[static_cast<size_t>(y * w + x)];
+      const Rgb c = reg < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(reg)] : Rgb{};
+      if (!(c == expected[p])) {
+        FAIL() << what << " at " << x << "," << y << ": register " << reg << " for colour "
+               << int{p};
+      }
+    }
+  }
+}
+
+class IdleHost : public Host {
+ public:
+  void WaitForKey(Machine&) override { throw RunEnded(0, ""); }
+  void EndFrame(Machine&) override {}
+  void Bell(Machine&) override {}
+  void Shutdown(Machine&) override {}
+};
+
+TEST(Graphics, SixelShowsEveryIntroFrameAsItIs) {
+  // The real starfield and scroller, one encoder for the whole run (it keeps
+  // what it worked out from the palette), the palette changed now and then:
+  // the grey ramp turned into a tint, black made grey and back.
+  IdleHost host;
+  Machine machine{host, DosOptions{std::nullopt, 1996u}};
+  Starfield field{machine};
+  machine.SetGraphicsMode();
+  field.SetUp();
+  SixelEncoder encoder;
+  Vga& vga = machine.vga();
+  for (int frame = 0; frame < 300; ++frame) {
+    field.RunFrame();
+    if (frame % 60 == 59) {
+      const int phase = frame / 60 % 3;
+      for (int i = 0; i < 64; ++i) {
+        vga.Out(Vga::kDacWriteIndexPort, static_cast<uint8_t>(i));
+        const int v = phase == 2 ? 63 - i : i;
+        vga.Out(Vga::kDacDataPort, static_cast<uint8_t>(v));
+        vga.Out(Vga::kDacDataPort, static_cast<uint8_t>(phase == 1 ? v / 2 : v));
+        vga.Out(Vga::kDacDataPort, static_cast<uint8_t>(v));
+      }
+    }
+    const auto [w, h] = frame % 10 == 0 ? std::pair{320, 200} : std::pair{614, 384};
+    std::string out;
+    encoder.Encode(vga, w, h, out);
+    ExpectSixelShows(vga, out, w, h, "frame " + std::to_string(frame));
+    if (HasFatalFailure()) return;
   }
 }
 
