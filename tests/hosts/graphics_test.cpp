@@ -154,8 +154,16 @@ std::vector<int> DecodeSixel(const std::string& s, int& width, int& height,
           k = Number(s, i + 1, used);
           i += 1 + used;
         }
-        registers[colour] =
-            Rgb{static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
+        if (v[0] == 1) {
+          // Hue, lightness, saturation: only greys come this way.
+          EXPECT_EQ(v[3], 0) << "a colour by hue at " << i;
+          const auto l = static_cast<uint8_t>(v[2]);
+          registers[colour] = Rgb{l, l, l};
+        } else {
+          EXPECT_EQ(v[0], 2) << "a colour system at " << i;
+          registers[colour] = Rgb{static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]),
+                                  static_cast<uint8_t>(v[3])};
+        }
       }
       continue;
     }
@@ -309,9 +317,11 @@ TEST(Graphics, SixelGivesTheShortRegistersToTheBusiestColours) {
   std::string out;
   encoder.Encode(vga, 320, 200, out);
   const Rgb c = vga.DisplayColour(40);
-  auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
-  EXPECT_NE(out.find("#1;2;" + pct(c.r) + ";" + pct(c.g) + ";" + pct(c.b)), std::string::npos)
-      << out.substr(0, 200);
+  auto pct = [](uint8_t v) { return static_cast<uint8_t>((v * 100 + 127) / 255); };
+  int width = 0, height = 0;
+  std::map<int, Rgb> registers;
+  DecodeSixel(out, width, height, registers);
+  EXPECT_EQ(registers[1], (Rgb{pct(c.r), pct(c.g), pct(c.b)})) << out.substr(0, 200);
 }
 
 TEST(Graphics, BrailleWritesTheGraphicsTextAsText) {

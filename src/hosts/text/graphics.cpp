@@ -286,21 +286,13 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
     register_[colour] = next_register++;
   }
 
-  out += "\x1bP0;0;0q\"1;1;" + std::to_string(width_px) + ";" + std::to_string(height_px);
+  // The defaults of the introducer (the aspect ratio given below, pixels
+  // not drawn in the background colour) need no parameters.
+  out += "\x1bPq\"1;1;" + std::to_string(width_px) + ";" + std::to_string(height_px);
   out += "#0;2;0;0;0";
-  for (const uint8_t colour : order) {
-    if (runs[colour] == 0) break;
-    const Rgb c = vga.DisplayColour(colour);
-    auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
-    out += '#';
-    out += std::to_string(register_[colour]);
-    out += ";2;";
-    out += pct(c.r);
-    out += ';';
-    out += pct(c.g);
-    out += ';';
-    out += pct(c.b);
-  }
+  // A register is defined where it is first used: the definition selects it
+  // as well, so the first switch to each colour costs nothing more.
+  std::array<bool, 256> defined{};
   // Each band of six rows is drawn in sweeps from left to right, changing
   // colour on the way; a column with pixels of several colours needs one
   // sweep more for each. Far cheaper than a pass per colour for a field of
@@ -372,6 +364,10 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
         if (colour != current) {
           out += '#';
           out += std::to_string(register_[colour]);
+          if (!defined[colour]) {
+            defined[colour] = true;
+            DefineColour(out, vga.DisplayColour(colour));
+          }
           current = colour;
         }
         Repeat(out, x - at, '?');
@@ -382,6 +378,25 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
     if (y0 + 6 < height_px) out += '-';
   }
   out += "\x1b\\";
+}
+
+void SixelEncoder::DefineColour(std::string& out, Rgb c) {
+  auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
+  const std::string r = pct(c.r), g = pct(c.g), b = pct(c.b);
+  if (r == g && g == b) {
+    // A grey is shorter as hue, lightness and saturation: no saturation,
+    // the lightness the grey's own level.
+    out += ";1;0;";
+    out += r;
+    out += ";0";
+    return;
+  }
+  out += ";2;";
+  out += r;
+  out += ';';
+  out += g;
+  out += ';';
+  out += b;
 }
 
 void SixelEncoder::Repeat(std::string& out, int count, char ch) {

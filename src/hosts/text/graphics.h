@@ -52,6 +52,8 @@ class SixelEncoder {
     }
   };
   static void Repeat(std::string& out, int count, char ch);
+  // The parameters that define a register as `c`, after its number.
+  static void DefineColour(std::string& out, Rgb c);
   // Finds the frame's lit pixels, row by row, and counts their runs.
   void FindLitPixels(const Vga& vga, std::array<int, 256>& runs);
   std::vector<int> source_x_, source_y_;
