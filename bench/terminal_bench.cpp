@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,24 @@ class Intro {
   int frame_ = 0;
 };
 
+// The median bytes of a frame over one pass of the intro's frames (80 to
+// 350), each from `encode` into an emptied string; the encoder's own state
+// carried from frame to frame as in the host.
+template <typename EncodeFrame>
+double MedianFrameBytes(EncodeFrame encode) {
+  Intro field;
+  std::vector<size_t> sizes;
+  std::string out;
+  for (int frame = Intro::kFirstFrame; frame < Intro::kLastFrame; ++frame) {
+    field.Frame();
+    out.clear();
+    encode(field.vga(), out);
+    sizes.push_back(out.size());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return static_cast<double>(sizes[sizes.size() / 2]);
+}
+
 // Bytes and CPU of one kitty frame from `encode`, the frame itself drawn
 // outside the timing.
 template <void (*Encode)(const Vga&, int, int, std::string&)>
@@ -83,6 +102,8 @@ void IntroKittyWith(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["median_bytes"] =
+      MedianFrameBytes([](const Vga& vga, std::string& o) { Encode(vga, 80, 25, o); });
 }
 void IntroKitty(benchmark::State& state) { IntroKittyWith<EncodeKittyFrame>(state); }
 BENCHMARK(IntroKitty);
@@ -107,6 +128,9 @@ void IntroSixel(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  SixelEncoder fresh;
+  state.counters["median_bytes"] =
+      MedianFrameBytes([&](const Vga& vga, std::string& o) { fresh.Encode(vga, w, h, o); });
 }
 BENCHMARK(IntroSixel)->Args({320, 200})->Args({614, 384})->Args({640, 400})->Args({800, 480});
 
@@ -130,6 +154,12 @@ void IntroBraille(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  ScreenWriter fresh(mode);
+  DisplayGrid fresh_grid;
+  state.counters["median_bytes"] = MedianFrameBytes([&](const Vga& vga, std::string& o) {
+    BrailleFrame(vga, mode, fresh_grid);
+    fresh.Render(fresh_grid, std::nullopt, o);
+  });
 }
 BENCHMARK(IntroBraille)
     ->Arg(static_cast<int>(ColorMode::k16))
