@@ -14,6 +14,7 @@ import argparse
 import fcntl
 import os
 import pty
+import re
 import select
 import statistics
 import struct
@@ -40,7 +41,8 @@ def frame_count(mode, data):
     if mode == "kitty":
         return data.count(b"\x1b_Ga=T")
     if mode == "sixel":
-        return data.count(b"\x1bP0;0;0q")
+        # The introducer with or without its parameters.
+        return len(re.findall(rb"\x1bP[0-9;]*q", data))
     return None
 
 
