@@ -154,16 +154,9 @@ std::vector<int> DecodeSixel(const std::string& s, int& width, int& height,
           k = Number(s, i + 1, used);
           i += 1 + used;
         }
-        if (v[0] == 1) {
-          // Hue, lightness, saturation: only greys come this way.
-          EXPECT_EQ(v[3], 0) << "a colour by hue at " << i;
-          const auto l = static_cast<uint8_t>(v[2]);
-          registers[colour] = Rgb{l, l, l};
-        } else {
-          EXPECT_EQ(v[0], 2) << "a colour system at " << i;
-          registers[colour] = Rgb{static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]),
-                                  static_cast<uint8_t>(v[3])};
-        }
+        EXPECT_EQ(v[0], 2) << "colours are given as red, green and blue, at " << i;
+        registers[colour] =
+            Rgb{static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
       }
       continue;
     }

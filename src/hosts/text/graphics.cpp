@@ -382,21 +382,14 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
 
 void SixelEncoder::DefineColour(std::string& out, Rgb c) {
   auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
-  const std::string r = pct(c.r), g = pct(c.g), b = pct(c.b);
-  if (r == g && g == b) {
-    // A grey is shorter as hue, lightness and saturation: no saturation,
-    // the lightness the grey's own level.
-    out += ";1;0;";
-    out += r;
-    out += ";0";
-    return;
-  }
+  // Always as red, green and blue: the shorter hue-lightness form of a grey
+  // is read differently, or not at all, by some terminals.
   out += ";2;";
-  out += r;
+  out += pct(c.r);
   out += ';';
-  out += g;
+  out += pct(c.g);
   out += ';';
-  out += b;
+  out += pct(c.b);
 }
 
 void SixelEncoder::Repeat(std::string& out, int count, char ch) {
