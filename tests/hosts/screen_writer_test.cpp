@@ -196,10 +196,13 @@ TEST(ScreenWriter, WritesOnlyWhatChanged) {
 // A terminal of plain ANSI as BBS callers have them: code page 437 bytes,
 // cursor moves, erases to the end of the line and the screen, SGR 0, 1
 // (bright foreground), 5 (bright background) and the eight colours, and a
-// last column that wraps at once. Anything else is refused, and so is a
-// scroll of the screen.
+// last column that wraps at once. A line feed on the last row scrolls the
+// whole terminal, the line that comes in blank in the colours set; anything
+// else is refused, and so is a scroll by a wrap off the bottom-right cell.
 class BbsModel {
  public:
+  explicit BbsModel(int rows = kScreenRows)
+      : rows_(rows), cells_(static_cast<size_t>(rows * kScreenColumns)) {}
   struct Shown {
     uint8_t byte = ' ';
     int fg = 7, bg = 0;  // ANSI colour numbers, 8-15 bright
@@ -207,6 +210,7 @@ class BbsModel {
   const Shown& at(int row, int column) const { return cells_[row * kScreenColumns + column]; }
   int row() const { return row_; }
   int column() const { return column_; }
+  int scrolled() const { return scrolled_; }
 
   void Write(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
@@ -216,7 +220,11 @@ class BbsModel {
       } else if (b == '\r') {
         column_ = 0;
       } else if (b == '\n') {
-        Down();
+        if (row_ + 1 == rows_) {
+          Scroll();
+        } else {
+          Down();
+        }
       } else if (b == '\b') {
         if (column_ > 0) --column_;
       } else if (b < 0x20 || b == 0x7F) {
@@ -233,7 +241,12 @@ class BbsModel {
 
  private:
   void Down() {
-    if (++row_ == kScreenRows) throw std::runtime_error("the screen scrolled");
+    if (++row_ == rows_) throw std::runtime_error("the screen scrolled by itself");
+  }
+  void Scroll() {
+    std::copy(cells_.begin() + kScreenColumns, cells_.end(), cells_.begin());
+    for (int c = 0; c < kScreenColumns; ++c) Blank(rows_ - 1, c);
+    ++scrolled_;
   }
   size_t Escape(std::string_view s, size_t i) {
     if (i + 1 >= s.size() || s[i + 1] != '[') throw std::runtime_error("not a CSI");
@@ -273,7 +286,7 @@ class BbsModel {
         break;
       case 'J':
         if (params[0] != 2) throw std::runtime_error("only ESC [ 2 J");
-        for (int r = 0; r < kScreenRows; ++r) {
+        for (int r = 0; r < rows_; ++r) {
           for (int c = 0; c < kScreenColumns; ++c) Blank(r, c);
         }
         break;
@@ -299,17 +312,38 @@ class BbsModel {
       default:
         throw std::runtime_error(std::string("CSI final ") + s[j]);
     }
-    if (row_ < 0 || row_ >= kScreenRows || column_ < 0 || column_ >= kScreenColumns) {
+    if (row_ < 0 || row_ >= rows_ || column_ < 0 || column_ >= kScreenColumns) {
       throw std::runtime_error("the cursor left the screen");
     }
     return j;
   }
   void Blank(int r, int c) { cells_[r * kScreenColumns + c] = Shown{' ', fg_, bg_ + 8 * blink_}; }
 
-  std::array<Shown, kScreenRows * kScreenColumns> cells_{};
-  int row_ = 0, column_ = 0;
+  int rows_;
+  std::vector<Shown> cells_;
+  int row_ = 0, column_ = 0, scrolled_ = 0;
   int fg_ = 7, bg_ = 0, bold_ = 0, blink_ = 0;
 };
+
+// Checks that the model shows the grid; the bottom-right cell blank in its
+// background when it is the terminal's (that one is never written).
+void ExpectBbsShows(const BbsModel& bbs, const DisplayGrid& grid, const std::string& what,
+                    bool corner_erased = true) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const DisplayCell want = grid[static_cast<size_t>(r * kScreenColumns + c)];
+      const auto& shown = bbs.at(r, c);
+      const std::string where = what + " at " + std::to_string(r) + "," + std::to_string(c);
+      ASSERT_EQ(shown.bg, VgaToAnsi(static_cast<int>(want.bg))) << where;
+      const bool last = corner_erased && r == kScreenRows - 1 && c == kScreenColumns - 1;
+      const bool blank = want.glyph == ' ' || want.glyph == 0xA0 || want.fg == want.bg || last;
+      ASSERT_EQ(shown.byte, blank ? ' ' : static_cast<uint8_t>(Cp437Glyph(want.glyph))) << where;
+      if (!blank) {
+        ASSERT_EQ(shown.fg, VgaToAnsi(static_cast<int>(want.fg))) << where;
+      }
+    }
+  }
+}
 
 TEST(ScreenWriter, PlainAnsiTerminalShowsEveryFrameExactly) {
   std::mt19937 rng(11);
@@ -345,23 +379,87 @@ TEST(ScreenWriter, PlainAnsiTerminalShowsEveryFrameExactly) {
     } catch (const std::exception& e) {
       FAIL() << "frame " << frame << ": " << e.what();
     }
-    for (int r = 0; r < kScreenRows; ++r) {
-      for (int c = 0; c < kScreenColumns; ++c) {
-        const DisplayCell want = grid[r * kScreenColumns + c];
-        const auto& shown = bbs.at(r, c);
-        const std::string where =
-            "frame " + std::to_string(frame) + " at " + std::to_string(r) + "," + std::to_string(c);
-        ASSERT_EQ(shown.bg, VgaToAnsi(static_cast<int>(want.bg))) << where;
-        const bool last = r == kScreenRows - 1 && c == kScreenColumns - 1;
-        const bool blank = want.glyph == ' ' || want.glyph == 0xA0 || want.fg == want.bg || last;
-        ASSERT_EQ(shown.byte, blank ? ' ' : static_cast<uint8_t>(Cp437Glyph(want.glyph))) << where;
-        if (!blank) {
-          ASSERT_EQ(shown.fg, VgaToAnsi(static_cast<int>(want.fg))) << where;
-        }
-      }
-    }
+    ExpectBbsShows(bbs, grid, "frame " + std::to_string(frame));
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(bbs.row(), cr - 1) << "frame " << frame;
     EXPECT_EQ(bbs.column(), cc - 1) << "frame " << frame;
+  }
+}
+
+// When the console scrolls and the screen fills the terminal, the terminal
+// scrolls too, by line feeds on its last row, and only what then differs is
+// drawn: the last row, which came up with the rest, and any other change.
+// A terminal taller than the screen is never scrolled.
+TEST(ScreenWriter, PlainAnsiTerminalScrollsWithTheConsole) {
+  struct Step {
+    int lines;            // the console scrolls by this many rows
+    int changes;          // then this many cells change anywhere
+    bool status_changes;  // and the last row is written again, in full
+    bool copy_of_status;  // the new line is what the last row shows
+  };
+  const Step steps[] = {
+      {1, 0, false, false},  {1, 5, false, false}, {2, 0, false, false},  {2, 20, true, false},
+      {24, 0, false, false}, {1, 0, false, true},  {24, 30, true, false}, {2, 3, false, true},
+      {1, 60, true, false},  {3, 0, false, false},
+  };
+  for (const bool fills : {true, false}) {
+    std::mt19937 rng(5);
+    TextScreen s;
+    ScreenWriter w(ColorMode::k16, TerminalProfile::AnsiBbs(OutputEncoding::kCp437));
+    w.SetOrigin(0, 0, true, fills);
+    BbsModel bbs(fills ? kScreenRows : kScreenRows + 1);
+    DisplayGrid grid;
+    auto status = [&s](uint8_t attr) {
+      for (int c = 1; c <= 80; ++c) s.WriteCell(25, c, static_cast<uint8_t>('A' + c % 26), attr);
+    };
+    for (int r = 1; r <= 24; ++r) {
+      s.MoveCursor(r, 1);
+      s.SetColors(1 + r % 15, r % 3);
+      s.PrintText("question " + std::to_string(r) + std::string(static_cast<size_t>(r), '.'));
+    }
+    status(0x4E);
+    auto draw = [&](const std::string& what) {
+      TextScreenToGrid(s, ColorMode::k16, true, grid);
+      std::string out;
+      w.Render(grid, ConsoleCursor(s, ColorMode::k16), out);
+      try {
+        bbs.Write(out);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << what << ": " << e.what();
+        return;
+      }
+      ExpectBbsShows(bbs, grid, what, fills);
+      EXPECT_EQ(bbs.row(), s.cursor_row() - 1) << what;
+      EXPECT_EQ(bbs.column(), std::min(s.cursor_column(), 80) - 1) << what;
+    };
+    draw("first frame");
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& step = steps[i];
+      const std::string what = (fills ? "filling, step " : "taller, step ") + std::to_string(i);
+      const int scrolled_before = bbs.scrolled();
+      s.MoveCursor(24, 1);
+      s.SetColors(7, static_cast<int>(i % 2));
+      for (int k = 0; k < step.lines; ++k) {
+        s.LineEnd();
+        s.PrintText("answer " + std::to_string(i) + "." + std::to_string(k));
+      }
+      if (step.copy_of_status) {
+        for (int c = 1; c <= 80; ++c) s.WriteCell(24, c, s.at(25, c).ch, s.at(25, c).attr);
+      }
+      for (int k = 0; k < step.changes; ++k) {
+        s.WriteCell(1 + static_cast<int>(rng() % 25), 1 + static_cast<int>(rng() % 80),
+                    static_cast<uint8_t>('a' + rng() % 26), static_cast<uint8_t>(rng() % 128));
+      }
+      if (step.status_changes) status(static_cast<uint8_t>(0x10 + i));
+      draw(what);
+      if (::testing::Test::HasFailure()) return;
+      const int scrolled = bbs.scrolled() - scrolled_before;
+      if (!fills) {
+        EXPECT_EQ(scrolled, 0) << what;
+      } else if (step.lines < 24 && step.changes < 30) {
+        EXPECT_EQ(scrolled, step.lines) << what << ": the terminal scrolls with the console";
+      }
+    }
   }
 }
 

@@ -552,13 +552,88 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     valid_ = true;
   }
   Scroll(grid, out);
+  grid_ = &grid;
+  const int lines = LinesToFeed();
+  if (lines == 0) {
+    DrawChanges(cursor, out);
+    return;
+  }
+  // Scrolling brings rows into place but moves the last row up with them,
+  // so it is drawn twice: both ways are drawn and the shorter sent, the
+  // drawing in place when they are equal.
+  const DrawState start = State();
+  const int start_visible = cursor_visible_;
+  fed_shown_ = shown_;
+  fed_out_.clear();
+  FeedLines(lines, fed_out_);
+  DrawChanges(cursor, fed_out_);
+  const DrawState after_feed = State();
+  const int feed_visible = cursor_visible_;
+  std::swap(shown_, fed_shown_);
+  SetState(start);
+  cursor_visible_ = start_visible;
+  const size_t in_place = out.size();
+  DrawChanges(cursor, out);
+  if (fed_out_.size() < out.size() - in_place) {
+    out.resize(in_place);
+    out += fed_out_;
+    std::swap(shown_, fed_shown_);
+    SetState(after_feed);
+    cursor_visible_ = feed_visible;
+  }
+}
+
+int ScreenWriter::LinesToFeed() const {
+  if (profile_.xterm() || origin_row_ != 0 || origin_column_ != 0 || !right_edge_ ||
+      !bottom_edge_) {
+    return 0;
+  }
+  auto same_row = [&](int new_row, int old_row) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (Look(static_cast<size_t>(new_row * kScreenColumns + c)) !=
+          shown_[static_cast<size_t>(old_row * kScreenColumns + c)]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  int best = 0, best_rows = 0;
+  for (int r = 0; r < kScreenRows; ++r) best_rows += same_row(r, r);
+  for (int k = 1; k < kScreenRows; ++k) {
+    int rows = 0;
+    for (int r = 0; r + k < kScreenRows; ++r) rows += same_row(r, r + k);
+    if (rows > best_rows) {
+      best = k;
+      best_rows = rows;
+    }
+  }
+  return best;
+}
+
+void ScreenWriter::FeedLines(int lines, std::string& out) {
+  // The lines that come in take the background set (as an erase does);
+  // make it the one the bottom-right cell wants, which is only ever erased.
+  constexpr int kBottom = kScreenRows - 1;
+  const TermColor bg = Look(static_cast<size_t>(kScreenRows * kScreenColumns - 1)).bg;
+  SetColors(std::nullopt, bg, out);
+  MoveTo(kBottom, column_ >= 0 ? column_ : 0, out);
+  out.append(static_cast<size_t>(lines), '\n');
+  // The bottom-right cell was erased, whatever it is recorded as showing.
+  DisplayCell& corner = shown_[static_cast<size_t>(kScreenRows * kScreenColumns - 1)];
+  corner = DisplayCell{' ', corner.bg, corner.bg};
+  const size_t moved = static_cast<size_t>(lines * kScreenColumns);
+  std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(moved), shown_.end(), shown_.begin());
+  std::fill(shown_.end() - static_cast<std::ptrdiff_t>(moved), shown_.end(),
+            DisplayCell{' ', bg, bg});
+}
+
+void ScreenWriter::DrawChanges(std::optional<Cursor> cursor, std::string& out) {
   // Row by row suits text, with its runs of one colour; colour by colour
   // suits scattered cells of a few colours (the intro's stars), where row
   // order would change colours at nearly every cell. The shorter is sent,
   // row order when they are equal. Both leave every changed cell as the
   // grid has it, so the second starts from the first's cells put back and
   // the terminal state it started from, and stops as soon as it is longer.
-  grid_ = &grid;
   const DrawState start = State();
   FindChanged();
   std::optional<DisplayCell> typing;

@@ -85,6 +85,14 @@ class ScreenWriter {
 
  private:
   void Scroll(const DisplayGrid& grid, std::string& out);
+  // Plain ANSI on a terminal the screen fills exactly: by how many rows a
+  // scroll of the whole terminal would bring the most rows into place, or
+  // 0 when none would gain.
+  int LinesToFeed() const;
+  // Scrolls the whole terminal by `lines` with line feeds on its last row.
+  void FeedLines(int lines, std::string& out);
+  // Everything that differs from what is shown, then the cursor.
+  void DrawChanges(std::optional<Cursor> cursor, std::string& out);
   // Brings one changed cell up to date, or the run of blanks it starts.
   void DrawCell(int row, int column, std::string& out);
   // The cells that differ from what is shown into changed_, with what each
@@ -149,7 +157,8 @@ class ScreenWriter {
   // Scratch space, kept to spare allocations.
   std::vector<int> changed_, left_;
   std::vector<DisplayCell> olds_;
-  std::string rows_out_, colours_out_, over_;
+  std::string rows_out_, colours_out_, over_, fed_out_;
+  DisplayGrid fed_shown_{};
 };
 
 // The byte that stands for a glyph on a code page 437 terminal: its own
