@@ -172,7 +172,8 @@ void DoorMenuMove(benchmark::State& state) {
 BENCHMARK(DoorMenuMove);
 
 // An empty answer that moves the questionnaire up by one row: plain ANSI
-// has no scrolling region, so every changed row is drawn again.
+// has no scrolling region, so the whole terminal is scrolled by a line feed
+// and what moved up with it drawn again.
 void DoorAnswerThatScrolls(benchmark::State& state) {
   const std::vector<TextScreen> screens = ProgramScreens(40);
   for (size_t i = 3; i + 1 < screens.size(); ++i) {

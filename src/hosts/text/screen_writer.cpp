@@ -588,20 +588,32 @@ int ScreenWriter::LinesToFeed() const {
       !bottom_edge_) {
     return 0;
   }
-  auto same_row = [&](int new_row, int old_row) {
-    for (int c = 0; c < kScreenColumns; ++c) {
-      if (Look(static_cast<size_t>(new_row * kScreenColumns + c)) !=
-          shown_[static_cast<size_t>(old_row * kScreenColumns + c)]) {
-        return false;
-      }
-    }
-    return true;
+  // Rows are compared by a digest of their cells. A collision costs no
+  // more than a scroll tried in vain: both ways are drawn, the shorter sent.
+  std::array<uint64_t, kScreenRows> wanted{}, shown{};
+  auto digest = [](uint64_t h, const DisplayCell& c) {
+    constexpr uint64_t kPrime = 0x100000001b3;
+    h = (h ^ c.glyph) * kPrime;
+    return (h ^ ((uint64_t{c.fg} << 32) | c.bg)) * kPrime;
   };
+  for (int r = 0; r < kScreenRows; ++r) {
+    uint64_t w = 0xcbf29ce484222325, h = w;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const auto i = static_cast<size_t>(r * kScreenColumns + c);
+      w = digest(w, Look(i));
+      h = digest(h, shown_[i]);
+    }
+    wanted[static_cast<size_t>(r)] = w;
+    shown[static_cast<size_t>(r)] = h;
+  }
   int best = 0, best_rows = 0;
-  for (int r = 0; r < kScreenRows; ++r) best_rows += same_row(r, r);
-  for (int k = 1; k < kScreenRows; ++k) {
+  for (size_t r = 0; r < kScreenRows; ++r) best_rows += wanted[r] == shown[r];
+  // A scroll by k can bring at most 25 - k rows into place.
+  for (int k = 1; kScreenRows - k > best_rows; ++k) {
     int rows = 0;
-    for (int r = 0; r + k < kScreenRows; ++r) rows += same_row(r, r + k);
+    for (int r = 0; r + k < kScreenRows; ++r) {
+      rows += wanted[static_cast<size_t>(r)] == shown[static_cast<size_t>(r + k)];
+    }
     if (rows > best_rows) {
       best = k;
       best_rows = rows;

@@ -55,7 +55,10 @@ void TextScreenToGrid(const TextScreen& screen, ColorMode mode, bool blink_on, D
 // announced; and since such a terminal wraps at once after its last
 // column, the cursor is unknown after a cell there, and the terminal's
 // bottom-right cell is only ever erased, never written, so that it cannot
-// scroll the terminal. Characters go as code page 437 bytes under kCp437.
+// scroll the terminal. When the screen fills the terminal exactly, a scroll
+// of the console's rows is a scroll of the whole terminal by line feeds on
+// its last row, where that is shorter than drawing the rows again.
+// Characters go as code page 437 bytes under kCp437.
 class ScreenWriter {
  public:
   explicit ScreenWriter(ColorMode mode, const TerminalProfile& profile = {})
