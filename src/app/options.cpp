@@ -249,8 +249,11 @@ A long option may be shortened while it names one option; -- ends the options.
 
 Exit status: 0 after a finished run or a quit at the menu, 2 for a wrong
 command line or a file that cannot be viewed, 3 when a key script ran out,
-130 after Ctrl+C (129, 131 and 143 after SIGHUP, SIGQUIT and SIGTERM), 70
-after an internal error, 255 after the program's error report.
+130 after Ctrl+C (129, 131 and 143 after SIGHUP, SIGQUIT and SIGTERM, 128
+plus its number after any other signal that ends the run), 70 after an
+internal error, 255 after the program's error report. As a door, also 4
+when the caller was idle too long, 5 when the caller's time was up and 129
+when the caller hung up.
 )";
 }
 
