@@ -9,7 +9,6 @@ message(STATUS "SDL2 ${SDL2_VERSION}: building the window front end")
 set(ZYR_WINDOW_DIR ${CMAKE_CURRENT_LIST_DIR})
 zyr_layer(zyr_window window
   FILES ${ZYR_WINDOW_DIR}/*.cpp ${ZYR_WINDOW_DIR}/*.h
-  EXCLUDE "_bench\\.cpp$"
   USES machine image common)
 # X11's own library, so that an X server going away ends the run as a
 # hang-up instead of the whole process at once.
@@ -35,7 +34,8 @@ function(zyr_window_checks)
   # The CPU time of a frame in both modes, and the start.
   if(ZYR_BENCH)
     find_package(benchmark REQUIRED)
-    add_executable(zyr_window_bench ${ZYR_WINDOW_DIR}/window_bench.cpp)
+    # Apart from bench/'s own binary, which links no SDL.
+    add_executable(zyr_window_bench ${CMAKE_SOURCE_DIR}/bench/window/window_bench.cpp)
     target_link_libraries(zyr_window_bench PRIVATE zyr_window zyr_program zyr_machine SDL2::SDL2
       benchmark::benchmark benchmark::benchmark_main)
   endif()
