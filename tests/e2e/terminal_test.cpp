@@ -119,6 +119,7 @@ class TerminalRun {
     // once the test asks for it.
     testing::WriteFile(dir_.path() / "run.sh",
                        "set -m\n"
+                       "echo $$ > shell.pid\n"
                        "ulimit -c 0\n" +
                            launch.before +
                            "stty -g > before.stty\n"
@@ -217,6 +218,13 @@ class TerminalRun {
   }
   std::string Err() { return ReadFile(dir_.path() / "err.txt"); }
   bool Exists(const char* name) const { return fs::exists(fs::symlink_status(dir_.path() / name)); }
+
+  // The shell that keeps the window open ends with the test, even one that
+  // ignores hang-ups and so would outlive its tmux server.
+  ~TerminalRun() {
+    const std::string shell = ReadFile(dir_.path() / "shell.pid");
+    if (!shell.empty()) ::kill(std::stoi(shell), SIGKILL);
+  }
 
  private:
   TempDir dir_;
