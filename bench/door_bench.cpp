@@ -15,6 +15,7 @@
 #include "hosts/text/profile.h"
 #include "hosts/text/screen_writer.h"
 #include "intro/starfield.h"
+#include "intro_field.h"
 #include "machine/failure.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -23,39 +24,7 @@
 namespace zyr {
 namespace {
 
-class IdleHost : public Host {
- public:
-  void WaitForKey(Machine&) override { throw RunEnded(0, ""); }
-  void EndFrame(Machine&) override {}
-  void Bell(Machine&) override {}
-  void Shutdown(Machine&) override {}
-};
-
-// The starfield's first ten seconds at 35 frames a second, over and over,
-// from the frame on which the scroller's row has filled.
-class DoorIntro {
- public:
-  static constexpr int kFirstFrame = 80;
-  static constexpr int kLastFrame = 350;
-
-  DoorIntro() { Restart(); }
-  Machine& machine() { return machine_; }
-  void Frame() {
-    if (++frame_ > kLastFrame) Restart();
-    field_.RunFrame();
-  }
-
- private:
-  void Restart() {
-    machine_.SetGraphicsMode();
-    field_.SetUp();
-    for (frame_ = 0; frame_ < kFirstFrame; ++frame_) field_.RunFrame();
-  }
-  IdleHost host_;
-  Machine machine_{host_, DosOptions{std::nullopt, 1996u}};
-  Starfield field_{machine_};
-  int frame_ = 0;
-};
+using DoorIntro = bench::IntroField;
 
 const TerminalProfile kBbs = TerminalProfile::AnsiBbs(OutputEncoding::kCp437);
 
