@@ -9,20 +9,7 @@
 namespace zyr {
 namespace {
 
-std::string Sgr(ColorMode mode, int vga, bool background) {
-  const Rgb c = kTextColors[vga];
-  switch (mode) {
-    case ColorMode::k16: {
-      const int ansi = VgaToAnsi(vga);
-      return std::to_string((background ? 40 : 30) + (ansi & 7) + (ansi & 8 ? 60 : 0));
-    }
-    case ColorMode::k256:
-      return "5;" + std::to_string(Nearest256(c));
-    case ColorMode::kTrueColor:
-      return "2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
-  }
-  return {};
-}
+using testing::Sgr;
 
 // The lines written on a terminal show every cell of the screen up to its
 // last row that shows anything, black blanks at the ends of rows left to

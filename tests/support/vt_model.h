@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/text/screen_writer.h"
+#include "machine/text_screen.h"
+
 namespace zyr::testing {
 
 struct VtCell {
@@ -177,5 +180,22 @@ class VtModel {
   bool cursor_visible_ = true;
   std::string fg_ = "default", bg_ = "default";
 };
+
+// The SGR parameters that show VGA colour `vga` in `mode`, as the model
+// records them for a cell's foreground or background.
+inline std::string Sgr(ColorMode mode, int vga, bool background) {
+  const Rgb c = kTextColors[vga];
+  switch (mode) {
+    case ColorMode::k16: {
+      const int ansi = VgaToAnsi(vga);
+      return std::to_string((background ? 40 : 30) + (ansi & 7) + (ansi & 8 ? 60 : 0));
+    }
+    case ColorMode::k256:
+      return "5;" + std::to_string(Nearest256(c));
+    case ColorMode::kTrueColor:
+      return "2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
+  }
+  return {};
+}
 
 }  // namespace zyr::testing
