@@ -1,6 +1,7 @@
 // Any byte stream into the ANSI renderer. After every byte the renderer's
 // state is consistent; feeding the same bytes in one call draws exactly the
-// same screen as feeding them one call per byte.
+// same screen as feeding them one call per byte, and as the general rule
+// alone draws it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -41,10 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnsiRenderer b;
   AnsiPutChar(whole, b, bytes);
 
-  fuzzing::Check(one_by_one.screen().cells() == whole.screen().cells());
-  fuzzing::Check(a.cursor == b.cursor && a.foreground == b.foreground &&
-                 a.background == b.background && a.in_sequence == b.in_sequence &&
-                 a.quoted == b.quoted && a.pending() == b.pending());
-  fuzzing::Check(one_by_one.screen().cursor_row() == whole.screen().cursor_row());
+  // The general rule alone, with none of the short cuts that the two
+  // above take.
+  fuzzing::FuzzHost host_c;
+  Machine general(host_c);
+  AnsiRenderer c;
+  c.general_rule_only = true;
+  AnsiPutChar(general, c, bytes);
+
+  for (const auto* other : {&whole, &general}) {
+    fuzzing::Check(one_by_one.screen().cells() == other->screen().cells());
+    fuzzing::Check(one_by_one.screen().cursor_row() == other->screen().cursor_row());
+  }
+  for (const AnsiRenderer* r : {&b, &c}) {
+    fuzzing::Check(a.cursor == r->cursor && a.foreground == r->foreground &&
+                   a.background == r->background && a.in_sequence == r->in_sequence &&
+                   a.quoted == r->quoted && a.pending() == r->pending());
+  }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "machine/machine.h"
 #include "machine/real.h"
@@ -9,13 +11,12 @@
 namespace zyr {
 namespace {
 
+using ansi_detail::kCommandLetters;
+using ansi_detail::kEndsParameters;
+
 // From the ANSI colour number n (0-7) to the PC colour number: the code of
 // the (n + 1)-th character, taken modulo 8.
 constexpr std::string_view kColorTable = "@DBFAECG";
-
-// The letters that end a sequence, compared with case. Every other byte,
-// a second ESC included, stays in the sequence.
-constexpr std::string_view kCommandLetters = "HfABCDsuJKmhlp";
 
 constexpr std::array<bool, 256> MakeCommandTable() {
   std::array<bool, 256> table{};
@@ -23,15 +24,6 @@ constexpr std::array<bool, 256> MakeCommandTable() {
   return table;
 }
 constexpr std::array<bool, 256> kIsCommandLetter = MakeCommandTable();
-
-// What ends a run of parameter bytes: a command letter, or a double quote
-// that begins a skipped string.
-constexpr std::array<bool, 256> MakeEndsParametersTable() {
-  std::array<bool, 256> table = MakeCommandTable();
-  table['"'] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kEndsParameters = MakeEndsParametersTable();
 
 // The bytes that the plain state acts on instead of drawing them.
 constexpr std::array<bool, 256> MakePlainControlTable() {
@@ -90,6 +82,7 @@ void SetUp(AnsiRenderer& r) {
   r.cursor = 0;
   r.foreground = 7;
   r.background = 0;
+  r.full_screen = columns == TextScreen::kColumns && rows == TextScreen::kRows;
 }
 
 // The rows the renderer draws into. With the 80x25 screen they are the text
@@ -136,22 +129,57 @@ void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
 }
 
+// What a rendition value other than 8 does to the colours, the foreground
+// in the low byte and the background in the high byte: each becomes
+// (colour & keep) | set. A run of such values is one op as well; 8 copies
+// the background into the foreground and is not of this form.
+struct RenditionOp {
+  uint16_t keep = 0x0F0F;
+  uint16_t set = 0;
+};
+
+constexpr RenditionOp MakeOp(int keep_foreground, int set_foreground, int keep_background,
+                             int set_background) {
+  return {static_cast<uint16_t>(keep_background << 8 | keep_foreground),
+          static_cast<uint16_t>(set_background << 8 | set_foreground)};
+}
+
+constexpr int kRenditionValues = 48;  // those at or above do nothing
+constexpr std::array<RenditionOp, kRenditionValues> kRenditionOps = [] {
+  std::array<RenditionOp, kRenditionValues> ops{};
+  ops[0] = MakeOp(0, 7, 0, 0);
+  ops[1] = MakeOp(7, 8, 15, 0);  // the colour mod 8, plus 8
+  ops[5] = MakeOp(15, 0, 7, 8);
+  for (int k = 0; k < 8; ++k) {
+    ops[30 + k] = MakeOp(8, PcColor(k), 15, 0);
+    ops[40 + k] = MakeOp(15, 0, 8, PcColor(k));
+  }
+  return ops;
+}();
+
+// The op of a value that is not 8; a negative value does nothing.
+constexpr RenditionOp OpOf(int value) {
+  return value >= 0 && value < kRenditionValues ? kRenditionOps[value] : RenditionOp{};
+}
+
+// `first`, then `then`.
+constexpr RenditionOp Then(RenditionOp first, RenditionOp then) {
+  return {static_cast<uint16_t>(first.keep & then.keep),
+          static_cast<uint16_t>((first.set & then.keep) | then.set)};
+}
+
+void ApplyOp(RenditionOp op, int& foreground, int& background) {
+  foreground = (foreground & op.keep & 0xFF) | (op.set & 0xFF);
+  background = (background & op.keep >> 8) | op.set >> 8;
+}
+
 // On the colours held in locals: the renderer's own fields are written once
 // per sequence.
 [[gnu::always_inline]] inline void ApplyRendition(int& foreground, int& background, int value) {
-  if (value == 0) {
-    foreground = 7;
-    background = 0;
-  } else if (value == 1) {
-    foreground = foreground % 8 + 8;
-  } else if (value == 5) {
-    background = background % 8 + 8;
-  } else if (value == 8) {
+  if (value == 8) {
     foreground = background;
-  } else if (value >= 30 && value <= 37) {
-    foreground = (foreground & 8) | PcColor(value - 30);
-  } else if (value >= 40 && value <= 47) {
-    background = (background & 8) | PcColor(value - 40);
+  } else {
+    ApplyOp(OpOf(value), foreground, background);
   }
 }
 
@@ -244,48 +272,112 @@ void RunCommand(Machine& m, AnsiRenderer& r, Rows& rows, std::string_view pendin
   }
 }
 
+// Eight bytes at a time, as one number, the first byte lowest: where a
+// machine keeps its numbers so, a sequence's parameters are looked at a
+// word at a time.
+constexpr bool kWordAtATime = std::endian::native == std::endian::little;
+constexpr uint64_t kEachByte = 0x0101010101010101;
+
+uint64_t Load8(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The key of a short sequence's `length` (1-8) bytes, its parameters and
+// letter: those bytes as a number, the letter lowest, as AnsiPutChar
+// gathers them when they come one by one. The letter keeps it from being 0.
+uint64_t ShortcutKey(uint64_t word, size_t length) {
+  return __builtin_bswap64(word) >> (8 * (8 - length));
+}
+uint64_t ShortcutKey(const uint8_t* bytes, size_t length) {
+  uint64_t key = 0;
+  for (size_t k = 0; k < length; ++k) key = key << 8 | bytes[k];
+  return key;
+}
+
+// The high bit of each byte of `v` that is zero, and no other bit.
+constexpr uint64_t ZeroBytes(uint64_t v) {
+  return ~(((v & 0x7F * kEachByte) + 0x7F * kEachByte) | v) & 0x80 * kEachByte;
+}
+
 // Nearly every sequence of real art is ESC [, numbers of a few digits
 // between semicolons, and a command letter. When one lies whole in the bytes
 // at hand from `i` on (just after the "["), it is read in one pass and acted
 // on at once, exactly as the general rule acts on the same pending
 // sequence. Returns where the bytes after it start, or 0 for anything else,
-// which the general rule then takes byte by byte.
-size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i,
-                     size_t n) {
+// which the general rule then takes byte by byte. With `shortcut`, what the
+// sequence does is also kept there if a shortcut can hold it.
+size_t ReadShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i,
+                         size_t n, AnsiRenderer::Shortcut* shortcut) {
   constexpr int kMaxValues = 16;
   constexpr int kMaxDigits = 4;  // so that every value is exact and in range
-  std::array<int, kMaxValues> values;
-  int count = 0, value = 0, digits = 0;
+  const size_t start = i;
+  // What the sequence needs of its values: the first two for a move, the
+  // renditions of all of them as one op, and whether one was an 8.
+  int count = 0, value = 0, digits = 0, first = 0, second = 0;
+  RenditionOp op;
+  bool eight = false;
+  const auto take = [&] {
+    first = count == 0 ? value : first;
+    second = count == 1 ? value : second;
+    op = Then(op, OpOf(value));
+    eight = eight || value == 8;
+    ++count;
+  };
   for (; i < n; ++i) {
-    const uint8_t b = bytes[i];
-    if (b >= '0' && b <= '9') {
+    const unsigned b = bytes[i];
+    if (b - '0' < 10u) {
       if (++digits > kMaxDigits) return 0;
-      value = value * 10 + (b - '0');
+      value = value * 10 + static_cast<int>(b - '0');
     } else if (b == ';') {
       if (count == kMaxValues - 1) return 0;
-      values[count++] = value;
+      take();
       value = digits = 0;
     } else {
       break;
     }
   }
   if (i == n || !kIsCommandLetter[bytes[i]]) return 0;
-  values[count++] = value;
+  take();
   const char letter = static_cast<char>(bytes[i]);
+  AnsiRenderer::Shortcut unused;
+  AnsiRenderer::Shortcut& made = shortcut ? *shortcut : unused;
+  made.letter = letter;
+  made.key = 0;  // until it is known that a shortcut can hold the sequence
+  const bool keep = shortcut != nullptr && !(letter == 'm' && eight);
   switch (letter) {
     case 'H':
     case 'f':
-      MoveTo(r, values[0] - 1, count > 1 ? values[1] - 1 : -1);
+      made.first = static_cast<int16_t>(first - 1);
+      made.second = static_cast<int16_t>(count > 1 ? second - 1 : -1);
+      MoveTo(r, made.first, made.second);
       break;
     case 'A':
     case 'B':
     case 'C':
     case 'D':
-      Step(r, letter, std::max(values[0], 1));
+      made.first = static_cast<int16_t>(std::max(first, 1));
+      Step(r, letter, made.first);
       break;
     case 'm': {
+      made.keep = op.keep;
+      made.set = op.set;
       int foreground = r.foreground, background = r.background;
-      for (int k = 0; k < count; ++k) ApplyRendition(foreground, background, values[k]);
+      if (!eight) {
+        ApplyOp(op, foreground, background);
+      } else {
+        // Value by value, in the order they came.
+        std::string_view text(reinterpret_cast<const char*>(bytes + start), i - start);
+        for (;;) {
+          int v = 0;
+          PlainDigits(text, v);
+          ApplyRendition(foreground, background, v);
+          const size_t semicolon = FindSemicolon(text);
+          if (semicolon == std::string_view::npos) break;
+          text.remove_prefix(semicolon + 1);
+        }
+      }
       r.foreground = foreground;
       r.background = background;
       m.screen().SetColors(foreground, background);
@@ -295,7 +387,87 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* byt
       RunPlainCommand(m, r, rows, letter);
       break;
   }
+  if (keep) made.key = ShortcutKey(bytes + start, i + 1 - start);
   return i + 1;
+}
+
+void RunShortcut(Machine& m, AnsiRenderer& r, Rows& rows, const AnsiRenderer::Shortcut& s) {
+  switch (s.letter) {
+    case 'm':
+      ApplyOp({s.keep, s.set}, r.foreground, r.background);
+      m.screen().SetColors(r.foreground, r.background);
+      break;
+    case 'H':
+    case 'f':
+      MoveTo(r, s.first, s.second);
+      break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+      Step(r, s.letter, s.first);
+      break;
+    default:
+      RunPlainCommand(m, r, rows, s.letter);
+      break;
+  }
+}
+
+AnsiRenderer::Shortcut& Slot(AnsiRenderer& r, uint64_t key) {
+  constexpr int kSlotBits = std::countr_zero(AnsiRenderer::kShortcuts);
+  return r.shortcuts[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+}
+
+// A short sequence from `i` on (just after the "["), from its shortcut when
+// one was kept; as ReadShortSequence.
+size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i,
+                     size_t n) {
+  if constexpr (kWordAtATime) {
+    if (n - i >= 8) {
+      // The first byte that is neither a digit nor a semicolon: after the
+      // "0" mark is taken away, a byte above 11 or the 10 of a colon.
+      const uint64_t word = Load8(bytes + i);
+      const uint64_t x = word ^ 0x30 * kEachByte;
+      const uint64_t ends = ((((x & 0x7F * kEachByte) + 0x74 * kEachByte) | x) & 0x80 * kEachByte) |
+                            ZeroBytes(x ^ 0x0A * kEachByte);
+      if (ends == 0) return ReadShortSequence(m, r, rows, bytes, i, n, nullptr);
+      const size_t length = static_cast<size_t>(std::countr_zero(ends) / 8 + 1);
+      if (!kIsCommandLetter[bytes[i + length - 1]]) return 0;
+      const uint64_t key = ShortcutKey(word, length);
+      AnsiRenderer::Shortcut& slot = Slot(r, key);
+      if (slot.key == key) {
+        RunShortcut(m, r, rows, slot);
+        return i + length;
+      }
+      return ReadShortSequence(m, r, rows, bytes, i, n, &slot);
+    }
+  }
+  return ReadShortSequence(m, r, rows, bytes, i, n, nullptr);
+}
+
+// A short sequence that came in pieces, its letter just kept, ends here as
+// it would have in one piece. False (and nothing done) if the pending
+// sequence is not short. `gathered`: r.parameters_key holds its parameters,
+// as AnsiPutChar keeps them; else they are read from the pending bytes.
+bool EndPendingShort(Machine& m, AnsiRenderer& r, Rows& rows, bool gathered) {
+  if (r.pending_size >= AnsiRenderer::kMaxPending || r.general_rule_only) return false;
+  const auto* const bytes = reinterpret_cast<const uint8_t*>(r.pending_bytes.data());
+  const size_t length = r.pending_size - 2u;  // parameters and letter
+  AnsiRenderer::Shortcut* slot = nullptr;
+  if (length <= 8) {
+    const uint64_t key = gathered ? r.parameters_key << 8 | bytes[r.pending_size - 1]
+                                  : ShortcutKey(bytes + 2, length);
+    slot = &Slot(r, key);
+    // A zero byte at the start would not show in the key; no short
+    // sequence has one anywhere.
+    if (slot->key == key && bytes[2] != 0) {
+      RunShortcut(m, r, rows, *slot);
+      return true;
+    }
+  }
+  // Read byte by byte, not a word at a time: its bytes were just stored
+  // one by one, and a word read across them would wait for every store.
+  return ReadShortSequence(m, r, rows, bytes, 2, r.pending_size, slot) != 0;
 }
 
 void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
@@ -318,7 +490,9 @@ void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
     }
   }
   if (!kIsCommandLetter[byte]) return;
-  RunCommand(m, r, rows, r.pending(), static_cast<char>(byte));
+  if (!EndPendingShort(m, r, rows, false)) {
+    RunCommand(m, r, rows, r.pending(), static_cast<char>(byte));
+  }
   r.in_sequence = false;
   r.pending_size = 0;
 }
@@ -371,7 +545,7 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
     if (i == n) break;
     switch (bytes[i++]) {
       case 27:
-        if (i < n && bytes[i] == '[') {
+        if (i < n && bytes[i] == '[' && !r.general_rule_only) {
           if (const size_t after = ShortSequence(m, r, rows, bytes, i + 1, n)) {
             i = after;
             break;
@@ -397,26 +571,57 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
 
 }  // namespace
 
-void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
+namespace ansi_detail {
+
+// Which bytes handed over alone AnsiPutChar may take itself.
+AnsiRenderer::Fast FastOf(const AnsiRenderer& r) {
+  using Fast = AnsiRenderer::Fast;
+  if (!r.full_screen || r.quoted || r.general_rule_only) return Fast::kNone;
+  if (!r.in_sequence) return Fast::kPlain;
+  if (r.pending_size == 1) return Fast::kEscape;
+  return r.pending_size >= 2 && r.pending_size < AnsiRenderer::kMaxPending ? Fast::kParameters
+                                                                           : Fast::kNone;
+}
+
+void EndSequence(Machine& m, AnsiRenderer& r, uint8_t letter) {
+  Rows rows(m.screen(), r);
+  if (r.pending_size >= AnsiRenderer::kMaxPending) {
+    // Too long to keep its letter: the general rule, as for any byte.
+    SequenceByte(m, r, rows, letter);
+  } else {
+    r.pending_bytes[r.pending_size++] = static_cast<char>(letter);
+    if (!EndPendingShort(m, r, rows, true)) {
+      RunCommand(m, r, rows, r.pending(), static_cast<char>(letter));
+    }
+    r.in_sequence = false;
+    r.pending_size = 0;
+  }
+  r.fast = FastOf(r);
+}
+
+namespace {
+
+void PutAny(Machine& m, AnsiRenderer& r, std::string_view ch) {
   if (ch.empty()) return;
   // Set-up happens at the start of a call; nothing later in the call can
   // change the screen size it takes.
   if (r.width < 40) SetUp(r);
   const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
-  // One byte per call is how files are read: the commonest cases, a
-  // visible character short of the last cell, the start of a sequence and a
-  // parameter byte, go straight to their effect here.
-  if (ch.size() == 1) {
+  if (ch.size() == 1 && r.in_sequence && !r.quoted && r.pending_size >= 2 &&
+      kIsCommandLetter[bytes[0]]) {
+    EndSequence(m, r, bytes[0]);
+    return;
+  }
+  // The one-byte cases that AnsiPutChar takes itself, for a renderer that
+  // is not set up for the full screen.
+  if (ch.size() == 1 && !r.full_screen) {
     const uint8_t byte = bytes[0];
     if (!r.in_sequence) {
       const int cursor = r.cursor;
       if (!kIsPlainControl[byte] && cursor + 1 < (r.last_row + 1) * r.width) {
-        TextScreen& screen = m.screen();
-        const bool ring = r.width == TextScreen::kColumns && r.last_row + 1 == TextScreen::kRows;
-        Cell* const cell =
-            ring ? screen.RowCells(cursor / TextScreen::kColumns) + cursor % TextScreen::kColumns
-                 : screen.cells().data() + cursor;
-        *cell = Cell{byte, static_cast<uint8_t>(r.background * 16 + r.foreground)};
+        // Rows side by side from the first cell, as in video memory.
+        m.screen().cells()[cursor] =
+            Cell{byte, static_cast<uint8_t>(r.background * 16 + r.foreground)};
         r.cursor = static_cast<int16_t>(cursor + 1);
         return;
       }
@@ -443,4 +648,21 @@ void AnsiPutChar(Machine& m, AnsiRenderer& r, std::string_view ch) {
   PutBytes(m, r, bytes, ch.size());
 }
 
+}  // namespace
+
+void Put(Machine& m, AnsiRenderer& r, std::string_view ch) {
+  PutAny(m, r, ch);
+  r.fast = FastOf(r);
+  // The parameters as AnsiPutChar gathers them, for a sequence that goes
+  // on one byte at a time.
+  if (r.in_sequence && r.pending_size > 2) {
+    const size_t from = r.pending_size > 10 ? r.pending_size - 8u : 2u;
+    r.parameters_key = ShortcutKey(reinterpret_cast<const uint8_t*>(r.pending_bytes.data()) + from,
+                                   r.pending_size - from);
+  } else {
+    r.parameters_key = 0;
+  }
+}
+
+}  // namespace ansi_detail
 }  // namespace zyr

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace zyr {
+#include "machine/machine.h"
 
-class Machine;
+namespace zyr {
 
 // The renderer's program-wide state: its own cursor and colours, and the
 // sequence being read. One instance lives for the whole run; nothing resets
@@ -42,11 +42,116 @@ struct AnsiRenderer {
   // sets. Set-up keeps them within the text screen's 80 x 25.
   int16_t screen_columns = 80;
   int16_t screen_rows = 25;
+  // Every byte by the general rule alone, none of the short cuts below: for
+  // tests, which check that the short cuts draw exactly what it draws.
+  bool general_rule_only = false;
+  // Set up for the whole 80 x 25 screen, whose rows are the text screen's
+  // own ring of rows.
+  bool full_screen = false;
+  // Which bytes handed over alone AnsiPutChar may take itself, from the
+  // state above; worked out again after every call that goes further.
+  enum class Fast : uint8_t {
+    kNone,        // not set up for the full screen, or any other state
+    kPlain,       // drawing: visible characters and ESC
+    kEscape,      // just after ESC: "["
+    kParameters,  // a sequence's parameters, with room to keep them, and its letter
+  };
+  Fast fast = Fast::kNone;
+  // The last eight parameter bytes of the pending sequence, the latest
+  // lowest, to find its shortcut by.
+  uint64_t parameters_key = 0;
+
+  // Short sequences (ESC [, numbers between semicolons, a command letter)
+  // met before, by their bytes, with what they do. Real art repeats a few
+  // dozen of them thousands of times; one found here is not read again.
+  // What such a sequence does depends on its bytes alone.
+  struct Shortcut {
+    uint64_t key = 0;  // the bytes after "ESC [" up to the letter, the letter lowest; 0 for none
+    char letter = 0;
+    // m: the foreground (low byte) and background (high byte) become
+    // (colour & keep) | set.
+    uint16_t keep = 0, set = 0;
+    // H and f: the row and column from 0, not yet kept within the screen;
+    // A to D: the count.
+    int16_t first = 0, second = 0;
+  };
+  static constexpr size_t kShortcuts = 128;
+  std::array<Shortcut, kShortcuts> shortcuts{};
 };
+
+namespace ansi_detail {
+
+// Whether the plain state draws `byte` as its glyph: all but ESC, BEL, CR
+// and LF.
+constexpr bool IsDrawn(uint8_t byte) { return byte >= 32 || ((0x08002480u >> byte) & 1u) == 0; }
+
+// The letters that end a sequence, compared with case. Every other byte,
+// a second ESC included, stays in the sequence.
+inline constexpr std::string_view kCommandLetters = "HfABCDsuJKmhlp";
+
+// What ends a run of parameter bytes: a command letter, or a double quote
+// that begins a skipped string.
+inline constexpr std::array<bool, 256> kEndsParameters = [] {
+  std::array<bool, 256> table{};
+  for (const char c : kCommandLetters) table[static_cast<uint8_t>(c)] = true;
+  table['"'] = true;
+  return table;
+}();
+
+void Put(Machine& machine, AnsiRenderer& renderer, std::string_view bytes);
+// The command letter `letter` of a set-up renderer's pending sequence.
+void EndSequence(Machine& machine, AnsiRenderer& renderer, uint8_t letter);
+
+}  // namespace ansi_detail
 
 // Hands bytes to the renderer: one byte, as the program's own loops once
 // did, or a whole block, which draws exactly what its bytes draw one by
 // one. An empty string does nothing.
-void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch);
+//
+// One byte per call is how the program's loops once read files: the
+// commonest bytes, a visible character short of the last cell, the start
+// of a sequence and a parameter byte, go straight to their effect here,
+// where the caller's loop can take them in.
+inline void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) {
+  using Fast = AnsiRenderer::Fast;
+  AnsiRenderer& r = renderer;
+  if (ch.size() == 1) {
+    const auto byte = static_cast<uint8_t>(ch[0]);
+    if (r.fast == Fast::kPlain) {
+      const int cursor = r.cursor;
+      if (ansi_detail::IsDrawn(byte) && cursor + 1 < TextScreen::kRows * TextScreen::kColumns) {
+        machine.screen().RingCell(cursor) =
+            Cell{byte, static_cast<uint8_t>(r.background * 16 + r.foreground)};
+        r.cursor = static_cast<int16_t>(cursor + 1);
+        return;
+      }
+      if (byte == 27) {
+        r.in_sequence = true;
+        r.pending_bytes[0] = '\x1b';
+        r.pending_size = 1;
+        r.fast = Fast::kEscape;
+        return;
+      }
+    } else if (r.fast == Fast::kParameters) {
+      if (!ansi_detail::kEndsParameters[byte]) {
+        r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
+        r.parameters_key = r.parameters_key << 8 | byte;
+        if (r.pending_size == AnsiRenderer::kMaxPending) r.fast = Fast::kNone;
+        return;
+      }
+      if (byte != '"') {
+        ansi_detail::EndSequence(machine, renderer, byte);
+        return;
+      }
+    } else if (r.fast == Fast::kEscape && byte == '[') {
+      r.pending_bytes[1] = '[';
+      r.pending_size = 2;
+      r.parameters_key = 0;
+      r.fast = Fast::kParameters;
+      return;
+    }
+  }
+  ansi_detail::Put(machine, renderer, ch);
+}
 
 }  // namespace zyr

@@ -16,7 +16,10 @@
 namespace zyr {
 namespace {
 
-constexpr size_t kBufferBytes = 4096;
+// Writes go out in blocks of this size.
+constexpr size_t kWriteBufferBytes = 4096;
+// Files are read in large blocks: a whole art file usually takes one read.
+constexpr size_t kReadBufferBytes = 64 * 1024;
 
 [[noreturn]] void FailErrno(FailSite site, int error) { Fail(site, DosErrorMessage(error)); }
 
@@ -102,7 +105,7 @@ void Dos::Open(std::string_view name, OpenMode mode) {
   temp_name_.clear();
   write_buffer_.clear();
   replace_bytes_.clear();
-  read_buffer_.clear();
+  read_size_ = 0;
   read_pos_ = 0;
   read_at_end_ = false;
   switch (mode) {
@@ -228,7 +231,7 @@ void Dos::Write(std::string_view text) {
   if (fd_ < 0 || mode_ == OpenMode::kRead) FailErrno(FailSite::kFileWrite, EBADF);
   write_buffer_.append(text);
   if (mode_ == OpenMode::kReplace && !temp_name_.empty()) replace_bytes_.append(text);
-  if (write_buffer_.size() >= kBufferBytes) FlushWriteBuffer();
+  if (write_buffer_.size() >= kWriteBufferBytes) FlushWriteBuffer();
 }
 
 void Dos::WriteLine(std::string_view text) {
@@ -238,18 +241,19 @@ void Dos::WriteLine(std::string_view text) {
 
 bool Dos::RefillEof() {
   if (fd_ < 0 || mode_ != OpenMode::kRead) FailErrno(FailSite::kFileRead, EBADF);
-  if (read_pos_ == read_buffer_.size() && !read_at_end_) {
-    read_buffer_.resize(kBufferBytes);
+  if (read_pos_ == read_size_ && !read_at_end_) {
+    if (!read_buffer_) read_buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBufferBytes);
+    read_size_ = 0;
+    read_pos_ = 0;
     ssize_t n;
     do {
-      n = ::read(fd_, read_buffer_.data(), read_buffer_.size());
+      n = ::read(fd_, read_buffer_.get(), kReadBufferBytes);
     } while (n < 0 && errno == EINTR);
     if (n < 0) FailFile(FailSite::kFileRead, "read", name_, errno);
-    read_buffer_.resize(static_cast<size_t>(n));
-    read_pos_ = 0;
+    read_size_ = static_cast<size_t>(n);
     if (n == 0) read_at_end_ = true;
   }
-  return read_pos_ == read_buffer_.size() || read_buffer_[read_pos_] == 0x1A;
+  return read_pos_ == read_size_ || read_buffer_[read_pos_] == 0x1A;
 }
 
 uint8_t Dos::RefillReadChar() {
@@ -260,8 +264,8 @@ uint8_t Dos::RefillReadChar() {
 
 std::string_view Dos::ReadBlock() {
   if (Eof()) return {};
-  const uint8_t* const from = read_buffer_.data() + read_pos_;
-  const size_t left = read_buffer_.size() - read_pos_;
+  const uint8_t* const from = read_buffer_.get() + read_pos_;
+  const size_t left = read_size_ - read_pos_;
   const void* const sub = std::memchr(from, 0x1A, left);
   const size_t size = sub ? static_cast<size_t>(static_cast<const uint8_t*>(sub) - from) : left;
   read_pos_ += size;

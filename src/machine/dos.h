@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -46,13 +47,13 @@ class Dos {
   // Files are read a byte at a time, so a byte already in the buffer is
   // answered here; the rest, refills and failures, out of line.
   bool Eof() {
-    if (read_pos_ < read_buffer_.size() && fd_ >= 0 && mode_ == OpenMode::kRead) {
+    if (read_pos_ < read_size_ && fd_ >= 0 && mode_ == OpenMode::kRead) {
       return read_buffer_[read_pos_] == 0x1A;
     }
     return RefillEof();
   }
   uint8_t ReadChar() {
-    if (read_pos_ < read_buffer_.size() && fd_ >= 0 && mode_ == OpenMode::kRead &&
+    if (read_pos_ < read_size_ && fd_ >= 0 && mode_ == OpenMode::kRead &&
         read_buffer_[read_pos_] != 0x1A) {
       return read_buffer_[read_pos_++];
     }
@@ -114,7 +115,10 @@ class Dos {
   std::vector<std::string> written_since_reset_;  // kWrite files, for ResetDisk
   std::vector<WrittenFile> written_files_;        // kWrite files, for RemoveWrittenFile
   std::optional<std::string> completed_replace_;
-  std::vector<uint8_t> read_buffer_;
+  // Allocated at the first read and kept; its bytes are never cleared, only
+  // the first read_size_ of them are the file's.
+  std::unique_ptr<uint8_t[]> read_buffer_;
+  size_t read_size_ = 0;
   size_t read_pos_ = 0;
   bool read_at_end_ = false;
   std::mt19937 random_;

@@ -1,11 +1,28 @@
 #include "machine/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "machine/failure.h"
 
 namespace zyr {
+
+namespace {
+
+// `count` cells of `cell` from `to`, four at a time: a cell is two bytes,
+// which a plain fill would store one cell at a time.
+void FillCells(Cell* to, size_t count, Cell cell) {
+  uint16_t pair;
+  static_assert(sizeof(Cell) == sizeof pair);
+  std::memcpy(&pair, &cell, sizeof pair);
+  const uint64_t four = pair * uint64_t{0x0001000100010001};
+  const size_t whole = count / 4 * 4;
+  for (size_t k = 0; k < whole; k += 4) std::memcpy(static_cast<void*>(to + k), &four, sizeof four);
+  for (size_t k = whole; k < count; ++k) to[k] = cell;
+}
+
+}  // namespace
 
 TextScreen::TextScreen() { Clear(); }
 
@@ -15,7 +32,7 @@ uint8_t TextScreen::ConsoleAttribute() const {
 
 void TextScreen::Clear() {
   const Cell blank{' ', ConsoleAttribute()};
-  cells_.fill(blank);
+  FillCells(cells_.data(), cells_.size(), blank);
   top_ = 0;
   cursor_.Home();
 }
@@ -42,7 +59,7 @@ void TextScreen::LineEnd() {
 
 void TextScreen::ScrollAllRows(Cell fill) {
   Cell* const row = cells_.data() + top_ * kColumns;
-  std::fill(row, row + kColumns, fill);
+  FillCells(row, kColumns, fill);
   top_ = top_ + 1 == kRows ? 0 : top_ + 1;
 }
 
@@ -55,8 +72,7 @@ void TextScreen::ScrollUp() {
   Unroll();
   std::copy(cells_.begin() + kColumns, cells_.begin() + kScrollRows * kColumns, cells_.begin());
   const Cell blank{' ', ConsoleAttribute()};
-  std::fill(cells_.begin() + (kScrollRows - 1) * kColumns, cells_.begin() + kScrollRows * kColumns,
-            blank);
+  FillCells(cells_.data() + (kScrollRows - 1) * kColumns, kColumns, blank);
 }
 
 Cell TextScreen::ReadCell(int row, int column) const {

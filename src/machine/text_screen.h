@@ -78,6 +78,11 @@ class TextScreen {
   // For a renderer that scrolls all 25 rows: the 80 cells of row `row`
   // (0-24), side by side, valid until the next call of another member.
   Cell* RowCells(int row) { return cells_.data() + PhysicalRow(row) * kColumns; }
+  // The same ring by cell index 0-1999 in screen order: row * 80 + column.
+  Cell& RingCell(int index) {
+    const int p = index + top_ * kColumns;
+    return cells_[static_cast<size_t>(p >= kRows * kColumns ? p - kRows * kColumns : p)];
+  }
   // Rows 2-25 move up to rows 1-24 and row 25 becomes `fill`; the cursor and
   // colours stay. The rows are a ring, so this moves no cells: the next use
   // of cells() puts them back in order, once.

@@ -47,7 +47,8 @@ const std::array<Rgb, 256>& Vga::DefaultPalette() {
 Vga::Vga() { Reset(); }
 
 void Vga::Reset() {
-  pixels_.fill(0);
+  if (!black_) pixels_.fill(0);
+  black_ = true;
   palette_ = DefaultPalette();
   write_index_ = 0;
   write_component_ = 0;

@@ -50,12 +50,16 @@ class Vga {
     uint8_t& pixel = pixels_[y * kWidth + x];
     if (pixel != colour) {
       pixel = colour;
+      black_ = false;
       ++version_;
     }
   }
   uint8_t Pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
   const std::array<uint8_t, kWidth * kHeight>& pixels() const { return pixels_; }
-  std::array<uint8_t, kWidth * kHeight>& pixels() { return pixels_; }
+  std::array<uint8_t, kWidth * kHeight>& pixels() {
+    black_ = false;
+    return pixels_;
+  }
 
   // Port output as the DAC sees it: 3C8h takes the entry to write, 3C9h
   // takes red, green and blue (6 bits each) in turn and then moves on to
@@ -77,6 +81,9 @@ class Vga {
 
  private:
   std::array<uint8_t, kWidth * kHeight> pixels_{};
+  // Every pixel known to be 0, so that a reset need not clear them again:
+  // the viewer sets the text mode once for each file it shows.
+  bool black_ = true;
   std::array<Rgb, 256> palette_{};
   uint8_t write_index_ = 0;
   int write_component_ = 0;

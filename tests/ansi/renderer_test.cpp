@@ -337,7 +337,8 @@ TEST(AnsiRenderer, ASequenceThatNeverEndsKeepsMemoryBounded) {
 }
 
 // A block handed over in one call, or cut anywhere, draws exactly what its
-// bytes draw one by one: the same cells, renderer state and bells.
+// bytes draw one by one, and what the general rule alone draws: the same
+// cells, renderer state and bells.
 TEST(AnsiRenderer, ABlockDrawsAsItsBytesOneByOne) {
   const std::string scrolls = [] {
     std::string s;
@@ -355,13 +356,23 @@ TEST(AnsiRenderer, ABlockDrawsAsItsBytesOneByOne) {
       "\a\x1b[1;5;31;42m" + std::string(2100, '#') + "\x1b[25;80HZ\n\n\r\x1b[5;34;41m\n",
       scrolls + "\x1b[25;1H" + scrolls + "\x1b[1;1H" + scrolls,
       "\x1b[12",  // unfinished at the end
+      // In blocks of 64 the second sequence is cut after "ESC [ 3": its
+      // rest must not be taken for the first sequence met again.
+      "\x1b[3m" + std::string(57, 'A') + "\x1b[3;1mY",
+      // A zero byte first among the parameters: not the sequence without it.
+      "\x1b[1m\x1b[37mA" + std::string("\x1b[\0"
+                                  "37mB",
+                                  7),
   };
   for (const std::string& input : inputs) {
     Rig by_byte;
     by_byte.Feed(input);
-    for (const size_t block : {input.size(), size_t{2}, size_t{5}, size_t{64}}) {
+    // 0: the whole input by the general rule alone, without short cuts.
+    for (const size_t block : {input.size(), size_t{2}, size_t{5}, size_t{64}, size_t{0}}) {
       Rig rig;
-      for (size_t i = 0; i < input.size(); i += block) {
+      rig.r.general_rule_only = block == 0;
+      if (block == 0) AnsiPutChar(rig.t.machine, rig.r, input);
+      for (size_t i = 0; block != 0 && i < input.size(); i += block) {
         AnsiPutChar(rig.t.machine, rig.r, std::string_view(input).substr(i, block));
         // A host reads the cells between calls; that must not disturb them.
         if (block == 64) static_cast<void>(std::as_const(rig.t.machine.screen()).cells());
