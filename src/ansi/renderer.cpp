@@ -584,6 +584,20 @@ AnsiRenderer::Fast FastOf(const AnsiRenderer& r) {
 }
 
 void EndSequence(Machine& m, AnsiRenderer& r, uint8_t letter) {
+  // The commonest case first: a rendition met before.
+  if (r.pending_size <= 9 && !r.general_rule_only) {
+    const uint64_t key = r.parameters_key << 8 | letter;
+    const AnsiRenderer::Shortcut& slot = Slot(r, key);
+    // A zero byte at the start would not show in the key.
+    if (slot.key == key && slot.letter == 'm' && (r.pending_size == 2 || r.pending_bytes[2] != 0)) {
+      ApplyOp({slot.keep, slot.set}, r.foreground, r.background);
+      m.screen().SetColors(r.foreground, r.background);
+      r.in_sequence = false;
+      r.pending_size = 0;
+      r.fast = FastOf(r);
+      return;
+    }
+  }
   Rows rows(m.screen(), r);
   if (r.pending_size >= AnsiRenderer::kMaxPending) {
     // Too long to keep its letter: the general rule, as for any byte.
