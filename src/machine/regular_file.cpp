@@ -44,9 +44,9 @@ RegularOpen OpenRegularFile(const std::string& path, int flags, bool follow_link
     return result;
   }
   // Regular files never block; the flag goes all the same, so that reads
-  // and writes behave as on any file.
-  const int status_flags = ::fcntl(fd, F_GETFL);
-  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  // and writes behave as on any file. The status flags are the ones asked
+  // for, so they need not be read back first.
+  ::fcntl(fd, F_SETFL, flags & O_APPEND);
   result.fd = fd;
   return result;
 }
