@@ -242,7 +242,8 @@ void Dos::WriteLine(std::string_view text) {
 bool Dos::RefillEof() {
   if (fd_ < 0 || mode_ != OpenMode::kRead) FailErrno(FailSite::kFileRead, EBADF);
   if (read_pos_ == read_size_ && !read_at_end_) {
-    if (!read_buffer_) read_buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBufferBytes);
+    // Not value-initialised: only what a read fills is ever looked at.
+    if (!read_buffer_) read_buffer_.reset(new uint8_t[kReadBufferBytes]);
     read_size_ = 0;
     read_pos_ = 0;
     ssize_t n;
