@@ -501,13 +501,26 @@ void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
 // state acts on or the end; returns where it stopped.
 size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i, size_t n) {
   const auto attr = static_cast<uint8_t>(r.background * 16 + r.foreground);
+  if (r.full_screen) {
+    // The text screen's own ring: the cell of index c (row * 80 + column)
+    // lies c + 80 * top cells into it, around the end.
+    constexpr int kCells = TextScreen::kRows * TextScreen::kColumns;
+    while (i < n && !kIsPlainControl[bytes[i]]) {
+      const int column = r.cursor % TextScreen::kColumns;
+      Cell* cell = &m.screen().RingCell(r.cursor);
+      const size_t limit = std::min(n, i + static_cast<size_t>(TextScreen::kColumns - column));
+      const size_t from = i;
+      while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
+      r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
+      if (r.cursor == kCells) Scroll(m, r, rows);
+    }
+    return i;
+  }
   const int width = r.width;
   const int end = (r.last_row + 1) * width;
-  // Row by row, so that no run passes the end of a row in the ring.
+  // Row by row, as the rows lie side by side from the first cell.
   while (i < n && !kIsPlainControl[bytes[i]]) {
-    // The full screen's width is known, and dividing by it is cheap.
-    const int row =
-        width == TextScreen::kColumns ? r.cursor / TextScreen::kColumns : r.cursor / width;
+    const int row = r.cursor / width;
     const int column = r.cursor - row * width;
     Cell* cell = rows.Row(row) + column;
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
