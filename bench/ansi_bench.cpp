@@ -153,6 +153,24 @@ void LibvtermOnCorpus(benchmark::State& state, Feed feed) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
 }
 
+// The file service alone, as the viewer reads the files, nothing drawn: the
+// part of the Viewer figures that no renderer can make faster.
+void FileServiceOnCorpus(benchmark::State& state) {
+  const auto& paths = CorpusOnDisk();
+  NullHost host;
+  zyr::Machine machine(host);
+  for (auto _ : state) {
+    size_t seen = 0;
+    for (const auto& path : paths) {
+      FeedFile(Feed::kViewer, {}, path, machine.dos(),
+               [&](std::string_view bytes) { seen += bytes.size(); });
+    }
+    benchmark::DoNotOptimize(seen);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+}
+
+BENCHMARK(FileServiceOnCorpus)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RendererOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibvtermOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RendererOnCorpus, OneByte, Feed::kOneByte)->Unit(benchmark::kMillisecond);

@@ -35,6 +35,10 @@ def main():
             print(f"{label}: ours {a['cpu_time']:.2f} {a['time_unit']}, "
                   f"theirs {b['cpu_time']:.2f} {b['time_unit']} (median CPU time), "
                   f"ours is {ratio:.2f}x as fast")
+    if "FileServiceOnCorpus" in m:
+        b = m["FileServiceOnCorpus"]
+        print(f"the DOS file service alone, reading the corpus as the viewer does: "
+              f"{b['cpu_time']:.2f} {b['time_unit']} (median CPU time)")
     for name, b in sorted(m.items()):
         if "bytes_per_frame" in b:
             print(f"{name}: {b['bytes_per_frame']:.0f} bytes a frame, "
