@@ -395,6 +395,10 @@ bool TerminalSession::TakeResize() {
   return r;
 }
 
+bool TerminalSession::SignalPending() const {
+  return g_termination != 0 || g_resized != 0 || g_continued != 0;
+}
+
 bool TerminalSession::TakeContinue() {
   const bool r = g_continued != 0;
   g_continued = 0;

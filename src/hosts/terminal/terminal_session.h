@@ -69,6 +69,9 @@ class TerminalSession {
   int TakeTerminationSignal();  // 0 when none
   bool TakeResize();
   bool TakeContinue();
+  // Whether a handler recorded anything not yet taken. A handler sets its
+  // flag before it writes to the wake pipe, on the thread it interrupted.
+  bool SignalPending() const;
   // Empties the wake pipe.
   void DrainWake();
   // Makes the wake pipe readable, as a signal does.

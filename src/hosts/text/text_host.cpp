@@ -522,13 +522,14 @@ void TextHost::EndFrame(Machine& machine) {
     Send(none);
   }
   next_frame_us_ = pacer_.FrameShown(NowUs());
-  // A key ends the wait at once: the intro takes it at its next poll.
-  Pump(&machine, 0);
-  while (machine.keyboard().empty()) {
+  // A key ends the wait at once: the intro takes it at its next poll. The
+  // input is read at least once, even by a frame that is late already.
+  for (bool first = true;; first = false) {
     const int64_t left_us = next_frame_us_ - NowUs();
-    if (left_us <= 0) break;
-    Pump(&machine, (left_us + 999) / 1000);
-    CheckEvents();
+    if (left_us <= 0 && !first) break;
+    Pump(&machine, left_us > 0 ? (left_us + 999) / 1000 : 0);
+    if (!machine.keyboard().empty()) break;
+    if (left_us > 0) CheckEvents();
   }
 }
 
