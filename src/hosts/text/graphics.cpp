@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "hosts/text/run_deflate.h"
 #include "machine/cp437.h"
 #include "machine/vga.h"
 
@@ -50,8 +51,10 @@ void AppendBase64(std::string& out, const uint8_t* data, size_t size) {
 // colour 0 cost next to nothing. The encoders run on the host's one thread.
 class Deflater {
  public:
-  Deflater() { deflateInit2(&z_, kZlibLevel, Z_DEFLATED, -kWindowBits, 8, kZlibStrategy); }
-  ~Deflater() { deflateEnd(&z_); }
+  Deflater() = default;
+  ~Deflater() {
+    if (z_ready_) deflateEnd(&z_);
+  }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
@@ -59,13 +62,44 @@ class Deflater {
   // to frame; `adler` is the Adler-32 of `raw` when the caller has it.
   void Pack(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed,
             std::optional<uint32_t> adler = std::nullopt) {
-    deflateReset(&z_);
-    // The header as zlib writes it for this window and strategy: deflate,
-    // a 32 KB window, no dictionary, level flags 0 (the strategy is one
-    // that zlib files under "fastest"), and the check bits.
+    StartZlib(packed);
+    if (raw.size() <= RunDeflater::kMaxInput) {
+      // The same bits as zlib's run-length strategy gives, at a fraction of
+      // its time on a frame of stars.
+      run_.Pack(raw.data(), raw.size(), packed);
+    } else {
+      Deflate(raw, packed);
+    }
+    EndZlib(raw, packed, adler);
+  }
+
+  // The header as zlib writes it for this window and strategy: deflate, a
+  // 32 KB window, no dictionary, level flags 0 (the strategy is one that
+  // zlib files under "fastest"), and the check bits.
+  static void StartZlib(std::vector<uint8_t>& packed) {
     unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8;
     header += 31 - header % 31;
     packed.assign({static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)});
+  }
+
+  static void EndZlib(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed,
+                      std::optional<uint32_t> adler) {
+    const uint32_t check =
+        adler ? *adler
+              : static_cast<uint32_t>(::adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      packed.push_back(static_cast<uint8_t>(check >> shift));
+    }
+  }
+
+  // `raw` through zlib itself, appended to `packed`.
+  void Deflate(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed) {
+    // Set up on first use: the intro's frames never need it.
+    if (!z_ready_) {
+      deflateInit2(&z_, kZlibLevel, Z_DEFLATED, -kWindowBits, 8, kZlibStrategy);
+      z_ready_ = true;
+    }
+    deflateReset(&z_);
     z_.next_in = const_cast<Bytef*>(raw.data());
     z_.avail_in = static_cast<uInt>(raw.size());
     // Out in pieces: a frame of stars packs to a few kilobytes, and room
@@ -78,18 +112,14 @@ class Deflater {
       status = deflate(&z_, Z_FINISH);
       packed.insert(packed.end(), piece.data(), piece.data() + (piece.size() - z_.avail_out));
     }
-    const uint32_t check =
-        adler ? *adler
-              : static_cast<uint32_t>(::adler32(1, raw.data(), static_cast<uInt>(raw.size())));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      packed.push_back(static_cast<uint8_t>(check >> shift));
-    }
   }
 
  private:
   static constexpr int kWindowBits = 15;
   static_assert(kZlibStrategy >= Z_HUFFMAN_ONLY);  // level flags 0, as above
   z_stream z_{};
+  bool z_ready_ = false;
+  RunDeflater run_;
 };
 
 // What a kitty frame is built in, kept from frame to frame.
