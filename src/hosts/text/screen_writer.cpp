@@ -47,8 +47,6 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-DisplayCell ScreenWriter::Look(size_t i) const { return Normal((*grid_)[i]); }
-
 int Nearest256(Rgb rgb) {
   const int r = NearestLevel(rgb.r), g = NearestLevel(rgb.g), b = NearestLevel(rgb.b);
   const int cube = 16 + 36 * r + 6 * g + b;
@@ -388,19 +386,14 @@ void ScreenWriter::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
-void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
+void ScreenWriter::Scroll(std::string& out) {
   if (!profile_.xterm()) return;  // plain ANSI has no scrolling region
   // When rows 1-24 moved up (the console scrolled), the terminal scrolls
   // them too, in a scrolling region that leaves row 25 alone.
   constexpr int kArea = TextScreen::kScrollRows;
   auto same_row = [&](int new_row, int old_row) {
-    for (int c = 0; c < kScreenColumns; ++c) {
-      if (Normal(grid[static_cast<size_t>(new_row * kScreenColumns + c)]) !=
-          shown_[static_cast<size_t>(old_row * kScreenColumns + c)]) {
-        return false;
-      }
-    }
-    return true;
+    const auto wanted = look_.begin() + new_row * kScreenColumns;
+    return std::equal(wanted, wanted + kScreenColumns, shown_.begin() + old_row * kScreenColumns);
   };
   int kept = 0;
   for (int r = 0; r < kArea; ++r) kept += same_row(r, r);
@@ -416,7 +409,7 @@ void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
   if (best == 0) return;
   // The line that comes in takes the background set; make it the one the
   // new bottom row ends in.
-  const TermColor bg = Normal(grid[static_cast<size_t>(kArea * kScreenColumns - 1)]).bg;
+  const TermColor bg = look_[static_cast<size_t>(kArea * kScreenColumns - 1)].bg;
   SetColors(std::nullopt, bg, out);
   out +=
       "\x1b[" + std::to_string(origin_row_ + 1) + ";" + std::to_string(origin_row_ + kArea) + "r";
@@ -551,8 +544,9 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     cursor_visible_ = -1;
     valid_ = true;
   }
-  Scroll(grid, out);
-  grid_ = &grid;
+  // Every cell as it looks, once: the drawing asks for each many times.
+  for (size_t i = 0; i < grid.size(); ++i) look_[i] = Normal(grid[i]);
+  Scroll(out);
   const int lines = LinesToFeed();
   if (lines == 0) {
     DrawChanges(cursor, out);

@@ -87,7 +87,7 @@ class ScreenWriter {
   void Render(const DisplayGrid& grid, std::optional<Cursor> cursor, std::string& out);
 
  private:
-  void Scroll(const DisplayGrid& grid, std::string& out);
+  void Scroll(std::string& out);
   // Plain ANSI on a terminal the screen fills exactly: by how many rows a
   // scroll of the whole terminal would bring the most rows into place, or
   // 0 when none would gain.
@@ -131,7 +131,7 @@ class ScreenWriter {
     blink_ = s.blink;
   }
   // A cell of the frame being drawn as it looks (Normal).
-  DisplayCell Look(size_t i) const;
+  const DisplayCell& Look(size_t i) const { return look_[i]; }
   void SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out);
   void AppendColor(TermColor color, bool background, std::string& out) const;
   void AbsoluteMove(int row, int column, std::string& out) const;
@@ -155,8 +155,8 @@ class ScreenWriter {
   int column_ = -1;
   std::optional<TermColor> fg_;  // nothing when unknown
   std::optional<TermColor> bg_;
-  int cursor_visible_ = -1;            // -1 unknown, 0 hidden, 1 shown
-  const DisplayGrid* grid_ = nullptr;  // the frame being drawn, during Render
+  int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  DisplayGrid look_{};       // the frame being drawn as it looks, during Render
   // Scratch space, kept to spare allocations.
   std::vector<int> changed_, left_;
   std::vector<DisplayCell> olds_;
