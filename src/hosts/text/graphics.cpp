@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -264,12 +265,17 @@ void SixelEncoder::FindLitPixels(const Vga& vga, std::array<int, 256>& runs) {
     lit_start_[static_cast<size_t>(y)] = static_cast<int>(lit_x_.size());
     const uint8_t* row = pixels.data() + y * kW;
     for (int x0 = 0; x0 < kW; x0 += 8) {
-      if (zero_is_dark) {
-        uint64_t eight;
-        std::memcpy(&eight, row + x0, sizeof eight);
-        if (eight == 0) continue;
-      }
-      for (int x = x0; x < x0 + 8; ++x) {
+      uint64_t eight;
+      std::memcpy(&eight, row + x0, sizeof eight);
+      if (zero_is_dark && eight == 0) continue;
+      if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+      // Then only the pixels that are not 0, left to right: the top bit of
+      // each byte that is not 0, the first pixel's lowest.
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+      uint64_t nonzero = (((eight & kLow7) + kLow7) | eight) & ~kLow7;
+      if (!zero_is_dark) nonzero = ~kLow7;  // colour 0 may be lit: every pixel
+      for (; nonzero != 0; nonzero &= nonzero - 1) {
+        const int x = x0 + std::countr_zero(nonzero) / 8;
         const uint8_t c = row[x];
         if (dark_[c]) continue;
         lit_x_.push_back(static_cast<uint16_t>(x));
@@ -306,15 +312,24 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
   // the busiest nine switch with two bytes.
   std::array<int, 256> runs{};
   FindLitPixels(vga, runs);
+  // Only the colours in the frame are ordered (ties by index, as before).
   std::array<uint8_t, 256> order;
-  for (int i = 0; i < 256; ++i) order[i] = static_cast<uint8_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint8_t a, uint8_t b) { return runs[a] > runs[b]; });
-  int next_register = 1;
-  for (const uint8_t colour : order) {
-    if (runs[colour] == 0) break;
-    register_[colour] = next_register++;
+  int used = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (runs[i] != 0) order[static_cast<size_t>(used++)] = static_cast<uint8_t>(i);
   }
+  // By insertion, which keeps ties in order as a stable sort does, without
+  // the buffer one allocates: a frame has a few dozen colours.
+  for (int k = 1; k < used; ++k) {
+    const uint8_t colour = order[static_cast<size_t>(k)];
+    int j = k;
+    for (; j > 0 && runs[order[static_cast<size_t>(j - 1)]] < runs[colour]; --j) {
+      order[static_cast<size_t>(j)] = order[static_cast<size_t>(j - 1)];
+    }
+    order[static_cast<size_t>(j)] = colour;
+  }
+  int next_register = 1;
+  for (int k = 0; k < used; ++k) register_[order[static_cast<size_t>(k)]] = next_register++;
 
   // The defaults of the introducer (the aspect ratio given below, pixels
   // not drawn in the background colour) need no parameters.
@@ -329,8 +344,15 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
   // single pixels in many greys. A band's columns are built from its rows'
   // lit pixels alone, each column taking its colours in the order of the
   // rows, top first.
-  columns_.assign(static_cast<size_t>(width_px), Column{});
-  for (int y0 = 0, band_index = 0; y0 < height_px; y0 += 6, ++band_index) {
+  // Columns are marked with the band that filled them, counted on from
+  // frame to frame, so that none needs clearing; the band's columns with
+  // pixels are found in order from a bit for each.
+  if (columns_.size() != static_cast<size_t>(width_px)) {
+    columns_.assign(static_cast<size_t>(width_px), Column{});
+    used_bits_.assign(static_cast<size_t>(width_px) / 64 + 1, 0);
+  }
+  for (int y0 = 0; y0 < height_px; y0 += 6) {
+    const int64_t band_index = ++bands_;
     used_.clear();
     const int band = std::min(6, height_px - y0);
     for (int k = 0; k < band; ++k) {
@@ -343,7 +365,7 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
           if (col.band != band_index) {
             col.band = band_index;
             col.count = 0;
-            used_.push_back(x);
+            used_bits_[static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
           }
           int i = 0;
           while (i < col.count && col.colour[i] != c) ++i;
@@ -356,7 +378,12 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
         }
       }
     }
-    std::sort(used_.begin(), used_.end());
+    for (size_t w = 0; w < used_bits_.size(); ++w) {
+      for (uint64_t bits = used_bits_[w]; bits != 0; bits &= bits - 1) {
+        used_.push_back(static_cast<int>(w * 64) + std::countr_zero(bits));
+      }
+      used_bits_[w] = 0;
+    }
     int current = -1;
     bool first = true;
     size_t left = 0;
