@@ -493,38 +493,85 @@ bool ScreenWriter::DrawInRows(std::string& out, size_t limit) {
 }
 
 void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& out) {
-  // The changed cells with what each should show, taken off as drawn.
-  left_ = changed_;
-  // A blank needs only its background; anything else both colours.
-  auto same_colours = [](const DisplayCell& a, const DisplayCell& b) {
-    return a.bg == b.bg && (a.glyph == ' ') == (b.glyph == ' ') && (a.glyph == ' ' || a.fg == b.fg);
+  // The changed cells in groups that one setting of the colours serves: a
+  // blank needs only its background, anything else both colours. Each
+  // group keeps the cells in their order and is drawn whole, in turn: the
+  // group whose colours are set already if one has them (the first of two
+  // by its first cell), else the one whose first cell comes first; the
+  // colours of what is typed next (`last`) only when nothing else is left.
+  struct Key {
+    TermColor bg, fg;
+    bool blank;
+    bool operator==(const Key&) const = default;
   };
-  // The colours of what is typed next come last, so that typing needs no
-  // colour change.
-  while (!left_.empty()) {
-    // The colours set already if a cell wants them, else the first cell's;
-    // the last ones only when nothing else is left.
-    std::optional<DisplayCell> key;
-    for (const int i : left_) {
-      const DisplayCell c = Look(static_cast<size_t>(i));
-      if (last && same_colours(c, *last)) continue;
-      if (!key) key = c;
-      if (c.bg == bg_ && (c.glyph == ' ' || c.fg == fg_)) {
-        key = c;
+  auto key_of = [](const DisplayCell& c) {
+    const bool blank = c.glyph == ' ';
+    return Key{c.bg, blank ? 0 : c.fg, blank};
+  };
+  groups_.clear();
+  group_of_.resize(changed_.size());
+  // Groups are found through a small table of slots, stamped per frame so
+  // that it never needs clearing.
+  if (++slot_stamp_ == 0) {
+    slot_stamp_ = 1;
+    slots_.fill({});
+  }
+  for (size_t j = 0; j < changed_.size(); ++j) {
+    const Key key = key_of(Look(static_cast<size_t>(changed_[j])));
+    size_t h = ((key.bg * 0x9E3779B1u) ^ (key.fg * 0x85EBCA77u) ^ (key.blank ? 0x27D4EB2Fu : 0)) %
+               slots_.size();
+    for (;; h = (h + 1) % slots_.size()) {
+      Slot& slot = slots_[h];
+      if (slot.stamp != slot_stamp_) {
+        slot = Slot{slot_stamp_, static_cast<int>(groups_.size())};
+        groups_.push_back(GroupInfo{key.bg, key.fg, key.blank, 0, 0, false});
         break;
       }
+      const GroupInfo& g = groups_[static_cast<size_t>(slot.group)];
+      if (Key{g.bg, g.fg, g.blank} == key) break;
     }
-    if (!key) key = last;
-    size_t kept = 0;
-    for (const int i : left_) {
-      const DisplayCell want = Look(static_cast<size_t>(i));
-      if (!same_colours(want, *key)) {
-        left_[kept++] = i;
-      } else if (want != shown_[static_cast<size_t>(i)]) {  // an erased run may have taken it
+    const int group = slots_[h].group;
+    group_of_[j] = group;
+    ++groups_[static_cast<size_t>(group)].count;
+  }
+  // Each group's cells together, in their order.
+  int at = 0;
+  for (GroupInfo& g : groups_) {
+    g.begin = at;
+    at += g.count;
+    g.count = 0;
+  }
+  left_.resize(changed_.size());
+  for (size_t j = 0; j < changed_.size(); ++j) {
+    GroupInfo& g = groups_[static_cast<size_t>(group_of_[j])];
+    left_[static_cast<size_t>(g.begin + g.count++)] = changed_[j];
+  }
+  std::optional<Key> last_key;
+  if (last) last_key = key_of(*last);
+  for (size_t left = groups_.size(); left > 0; --left) {
+    // Groups are numbered in the order of their first cells.
+    int pick = -1, current = -1, typing = -1;
+    for (size_t k = 0; k < groups_.size(); ++k) {
+      const GroupInfo& g = groups_[k];
+      if (g.drawn) continue;
+      if (last_key && Key{g.bg, g.fg, g.blank} == *last_key) {
+        typing = static_cast<int>(k);
+        continue;
+      }
+      if (pick < 0) pick = static_cast<int>(k);
+      if (current < 0 && g.bg == bg_ && (g.blank || g.fg == fg_)) current = static_cast<int>(k);
+    }
+    if (current >= 0) pick = current;
+    if (pick < 0) pick = typing;
+    GroupInfo& g = groups_[static_cast<size_t>(pick)];
+    g.drawn = true;
+    for (int k = g.begin; k < g.begin + g.count; ++k) {
+      const int i = left_[static_cast<size_t>(k)];
+      // An erased run may have taken it.
+      if (Look(static_cast<size_t>(i)) != shown_[static_cast<size_t>(i)]) {
         DrawCell(i / kScreenColumns, i % kScreenColumns, out);
       }
     }
-    left_.resize(kept);
   }
 }
 

@@ -159,6 +159,21 @@ class ScreenWriter {
   DisplayGrid look_{};       // the frame being drawn as it looks, during Render
   // Scratch space, kept to spare allocations.
   std::vector<int> changed_, left_;
+  // DrawByColour's groups of cells, and the table that finds them.
+  struct GroupInfo {
+    TermColor bg, fg;
+    bool blank;
+    int begin, count;  // its cells in left_
+    bool drawn;
+  };
+  struct Slot {
+    uint32_t stamp = 0;
+    int group = 0;
+  };
+  std::vector<GroupInfo> groups_;
+  std::vector<int> group_of_;
+  std::array<Slot, 512> slots_{};
+  uint32_t slot_stamp_ = 0;
   std::vector<DisplayCell> olds_;
   std::string rows_out_, colours_out_, over_, fed_out_;
   DisplayGrid fed_shown_{};
