@@ -546,12 +546,18 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
       uint8_t best_colour = 0;
       for (int py = 0; py < 8; ++py) {
         const uint8_t* line = pixels.data() + (row * 8 + py) * kW + column * 4;
+        // Where colour 0 is black only the pixels that are not 0 are looked
+        // at, left to right: the top bit of each byte that is not 0.
+        unsigned nonzero = 0x80808080u;
         if (zero_is_black) {
           uint32_t four;
           std::memcpy(&four, line, sizeof four);
           if (four == 0) continue;
+          if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+          nonzero = (((four & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | four) & 0x80808080u;
         }
-        for (int px = 0; px < 4; ++px) {
+        for (; nonzero != 0; nonzero &= nonzero - 1) {
+          const int px = std::countr_zero(nonzero) / 8;
           const uint8_t c = line[px];
           if (brightness[c] < 0) continue;
           bits |= kDot[py / 2][px / 2];
