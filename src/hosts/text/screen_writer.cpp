@@ -482,11 +482,48 @@ void ScreenWriter::FindChanged() {
 }
 
 bool ScreenWriter::DrawInRows(std::string& out, size_t limit) {
+  // What is still to come costs at least this much. Every changed cell that
+  // is not blank is written (no erase takes it), in row order: its glyph;
+  // a foreground of its own when the one written before it had another
+  // (ESC [ n m at the least); and unless the cell before it is changed too,
+  // a move: the cursor stands at most one past the changed cell before,
+  // and a move along a row costs a byte a cell passed or three. Once that
+  // is more than the limit allows, this order has lost.
+  const size_t n = changed_.size();
+  still_.resize(n + 1);
+  std::optional<TermColor> last_fg;
+  for (size_t j = 0; j < n; ++j) {
+    const int i = changed_[j];
+    const DisplayCell& c = Look(static_cast<size_t>(i));
+    size_t cost = 0;
+    // The terminal's last cell may be erased instead of written.
+    if (c.glyph != ' ' && i != kScreenRows * kScreenColumns - 1) {
+      cost = profile_.cp437()    ? 1
+             : c.glyph < 0x80    ? 1
+             : c.glyph < 0x800   ? 2
+             : c.glyph < 0x10000 ? 3
+                                 : 4;
+      if (last_fg && *last_fg != c.fg) cost += 4;
+      last_fg = c.fg;
+      const int before = j > 0 ? changed_[j - 1] : -1;
+      if (before >= 0 && before / kScreenColumns == i / kScreenColumns) {
+        cost += static_cast<size_t>(std::min(i - before - 1, 3));
+      } else {
+        ++cost;
+      }
+    }
+    still_[j] = cost;
+  }
+  still_[n] = 0;
+  for (size_t j = n; j-- > 0;) still_[j] += still_[j + 1];
   // Only the cells found changed can be; an erased run may have taken some.
-  for (const int i : changed_) {
+  for (size_t j = 0; j < n; ++j) {
+    const int i = changed_[j];
     if (Look(static_cast<size_t>(i)) != shown_[static_cast<size_t>(i)]) {
       DrawCell(i / kScreenColumns, i % kScreenColumns, out);
-      if (out.size() > limit) return false;
+      // After a cell drawn the cursor can stand only after it: the bound
+      // holds from here on.
+      if (out.size() + still_[j + 1] > limit) return false;
     }
   }
   return true;

@@ -159,6 +159,7 @@ class ScreenWriter {
   DisplayGrid look_{};       // the frame being drawn as it looks, during Render
   // Scratch space, kept to spare allocations.
   std::vector<int> changed_, left_;
+  std::vector<size_t> still_;  // DrawInRows: the least the cells from each on cost
   // DrawByColour's groups of cells, and the table that finds them.
   struct GroupInfo {
     TermColor bg, fg;
