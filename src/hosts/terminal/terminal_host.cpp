@@ -50,7 +50,7 @@ class TtyChannel : public TextChannel {
     return result;
   }
 
-  bool Write(std::string_view bytes) override { return session_.Write(std::string(bytes)); }
+  bool Write(std::string_view bytes) override { return session_.Write(bytes); }
 
   void Wake() override { session_.Wake(); }
 

@@ -63,7 +63,7 @@ class TerminalSession {
 
   // Writes everything, waiting for room as long as it takes; false when the
   // terminal is gone or a signal came that ends the run.
-  bool Write(const std::string& bytes);
+  bool Write(std::string_view bytes);
 
   // What the signal handlers recorded, each taken once.
   int TakeTerminationSignal();  // 0 when none

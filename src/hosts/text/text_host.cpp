@@ -106,6 +106,9 @@ class TextHost : public Host {
   ColorMode colors_ = ColorMode::k16;
   GraphicsMode graphics_ = GraphicsMode::kBraille;
   ScreenWriter writer_;
+  // A frame's bytes, and the same framed for sending: kept, with their
+  // memory, from frame to frame.
+  std::string frame_, framed_;
   SixelEncoder sixel_;
   DisplayGrid grid_{};
   WindowSize size_;
@@ -345,24 +348,25 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
 
 void TextHost::Send(std::string& out, std::string_view after) {
   if (out.empty() && !bell_) return;
-  std::string framed;
-  framed.reserve(out.size() + after.size() + 17);
+  // Built in a buffer kept from frame to frame, as `out` is.
+  std::string& framed = framed_;
+  framed.clear();
   if (bell_) framed += '\a';
   const bool synchronized = out.size() >= kSynchronizeBytes && profile_.xterm();
   if (synchronized) framed += "\x1b[?2026h";
   framed += out;
   if (synchronized) framed += "\x1b[?2026l";
   framed += after;
-  out = std::move(framed);
+  out.clear();
   bell_ = false;
-  if (!channel_->Write(out)) {
-    out.clear();
+  const bool written = channel_->Write(framed);
+  framed.clear();
+  if (!written) {
     if (caller_) line_written_ = true;
     CheckEvents();  // a signal that ends the run cut the write short
     if (caller_) HungUp();
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
   }
-  out.clear();
 }
 
 void TextHost::PresentNotice(std::string& out) {
@@ -477,7 +481,8 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
 }
 
 void TextHost::Present(Machine& machine) {
-  std::string out;
+  std::string& out = frame_;
+  out.clear();
   dirty_ = false;
   if (too_small_) {
     PresentNotice(out);
