@@ -528,48 +528,58 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
         }
       }
     }
+    // The cells to work out, as bits: where colour 0 is black, those with
+    // any other colour. Under a character of the text a cell is written as
+    // text afterwards. Found without a branch for each cell, which a field
+    // of stars makes a coin toss; the others are blank.
+    uint64_t todo[2] = {0, 0};
     for (int column = 0; column < kScreenColumns; ++column) {
-      DisplayCell& cell = grid[static_cast<size_t>(row * kScreenColumns + column)];
-      // Under a character of the text the cell is written as text below.
-      if (text != nullptr && text->cell(row + 1, column / 2 + 1).ch != 0) continue;
+      uint64_t bit = 1;
       if (zero_is_black) {
         uint32_t four;
         std::memcpy(&four, reinterpret_cast<const uint8_t*>(&any[column / 2]) + (column % 2) * 4,
                     sizeof four);
-        if (four == 0) {
-          cell = DisplayCell{' ', black, black};
-          continue;
-        }
+        bit = four != 0;
       }
-      uint8_t bits = 0;
-      int best = -1;
-      uint8_t best_colour = 0;
-      for (int py = 0; py < 8; ++py) {
-        const uint8_t* line = pixels.data() + (row * 8 + py) * kW + column * 4;
-        // Where colour 0 is black only the pixels that are not 0 are looked
-        // at, left to right: the top bit of each byte that is not 0.
-        unsigned nonzero = 0x80808080u;
-        if (zero_is_black) {
-          uint32_t four;
-          std::memcpy(&four, line, sizeof four);
-          if (four == 0) continue;
-          if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
-          nonzero = (((four & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | four) & 0x80808080u;
-        }
-        for (; nonzero != 0; nonzero &= nonzero - 1) {
-          const int px = std::countr_zero(nonzero) / 8;
-          const uint8_t c = line[px];
-          if (brightness[c] < 0) continue;
-          bits |= kDot[py / 2][px / 2];
-          if (brightness[c] > best) {
-            best = brightness[c];
-            best_colour = c;
+      if (text != nullptr) bit &= text->cell(row + 1, column / 2 + 1).ch == 0;
+      todo[column / 64] |= bit << (column % 64);
+    }
+    DisplayCell* const cells = grid.data() + row * kScreenColumns;
+    std::fill(cells, cells + kScreenColumns, DisplayCell{' ', black, black});
+    for (int half = 0; half < 2; ++half) {
+      for (uint64_t bits_left = todo[half]; bits_left != 0; bits_left &= bits_left - 1) {
+        const int column = half * 64 + std::countr_zero(bits_left);
+        DisplayCell& cell = cells[column];
+        uint8_t bits = 0;
+        int best = -1;
+        uint8_t best_colour = 0;
+        for (int py = 0; py < 8; ++py) {
+          const uint8_t* line = pixels.data() + (row * 8 + py) * kW + column * 4;
+          // Where colour 0 is black only the pixels that are not 0 are
+          // looked at, left to right: the top bit of each byte that is not 0.
+          unsigned nonzero = 0x80808080u;
+          if (zero_is_black) {
+            uint32_t four;
+            std::memcpy(&four, line, sizeof four);
+            if (four == 0) continue;
+            if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+            nonzero = (((four & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | four) & 0x80808080u;
+          }
+          for (; nonzero != 0; nonzero &= nonzero - 1) {
+            const int px = std::countr_zero(nonzero) / 8;
+            const uint8_t c = line[px];
+            if (brightness[c] < 0) continue;
+            bits |= kDot[py / 2][px / 2];
+            if (brightness[c] > best) {
+              best = brightness[c];
+              best_colour = c;
+            }
           }
         }
+        if (bits != 0) {
+          cell = DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
+        }
       }
-      cell = bits == 0
-                 ? DisplayCell{' ', black, black}
-                 : DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
     }
   }
   if (text != nullptr) OverlayGraphicsText(*text, shown, black, grid);
