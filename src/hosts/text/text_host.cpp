@@ -106,9 +106,8 @@ class TextHost : public Host {
   ColorMode colors_ = ColorMode::k16;
   GraphicsMode graphics_ = GraphicsMode::kBraille;
   ScreenWriter writer_;
-  // A frame's bytes, and the same framed for sending: kept, with their
-  // memory, from frame to frame.
-  std::string frame_, framed_;
+  // A frame's bytes, kept with its memory from frame to frame.
+  std::string frame_;
   SixelEncoder sixel_;
   DisplayGrid grid_{};
   WindowSize size_;
@@ -348,19 +347,15 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
 
 void TextHost::Send(std::string& out, std::string_view after) {
   if (out.empty() && !bell_) return;
-  // Built in a buffer kept from frame to frame, as `out` is.
-  std::string& framed = framed_;
-  framed.clear();
-  if (bell_) framed += '\a';
+  // Framed where it is, in the buffer kept from frame to frame.
   const bool synchronized = out.size() >= kSynchronizeBytes && profile_.xterm();
-  if (synchronized) framed += "\x1b[?2026h";
-  framed += out;
-  if (synchronized) framed += "\x1b[?2026l";
-  framed += after;
-  out.clear();
+  if (synchronized) out.insert(0, "\x1b[?2026h");
+  if (bell_) out.insert(0, 1, '\a');
+  if (synchronized) out += "\x1b[?2026l";
+  out += after;
   bell_ = false;
-  const bool written = channel_->Write(framed);
-  framed.clear();
+  const bool written = channel_->Write(out);
+  out.clear();
   if (!written) {
     if (caller_) line_written_ = true;
     CheckEvents();  // a signal that ends the run cut the write short
