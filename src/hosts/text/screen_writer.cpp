@@ -126,6 +126,20 @@ char Cp437Glyph(char32_t glyph) {
   }
 }
 
+void ScreenWriter::Restart(ColorMode mode, const TerminalProfile& profile) {
+  mode_ = mode;
+  profile_ = profile;
+  origin_row_ = origin_column_ = 0;
+  right_edge_ = true;
+  bottom_edge_ = false;
+  bold_ = blink_ = false;
+  valid_ = false;  // the cells shown are filled in afresh
+  row_ = column_ = -1;
+  fg_.reset();
+  bg_.reset();
+  cursor_visible_ = -1;
+}
+
 void ScreenWriter::SetOrigin(int row, int column, bool right_edge, bool bottom_edge) {
   if (row != origin_row_ || column != origin_column_ || right_edge != right_edge_ ||
       bottom_edge != bottom_edge_) {

@@ -64,6 +64,11 @@ class ScreenWriter {
   explicit ScreenWriter(ColorMode mode, const TerminalProfile& profile = {})
       : mode_(mode), profile_(profile) {}
 
+  // As a new writer for `mode` and `profile`: everything known of the
+  // terminal forgotten. In place, where a new writer (three screens of
+  // cells) would be built on the stack and copied.
+  void Restart(ColorMode mode, const TerminalProfile& profile);
+
   ColorMode mode() const { return mode_; }
   const TerminalProfile& profile() const { return profile_; }
   // Where the 80x25 screen stands in the terminal (0-based), whether its

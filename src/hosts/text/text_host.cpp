@@ -167,7 +167,7 @@ bool TextHost::Probe(std::string& error) {
   decoder_.set_cp437_input(profile_.cp437());
   colors_ = ColorMode::k16;
   graphics_ = GraphicsMode::kHalfBlocks;
-  writer_ = ScreenWriter(colors_, profile_);
+  writer_.Restart(colors_, profile_);
   channel_->SetRestore("\x1b[0m");
   Relayout();
   started_ = true;
@@ -193,7 +193,7 @@ bool TextHost::Start(std::string& error) {
     if (!settings_.colors) colors_ = ColorMode::k16;
     if (!settings_.graphics) graphics_ = GraphicsMode::kBraille;
   }
-  writer_ = ScreenWriter(colors_, profile_);
+  writer_.Restart(colors_, profile_);
   if (graphics_ == GraphicsMode::kKitty) channel_->SetRestore(KittyDeleteImage());
   if (answers_.device_attributes) {
     back_pressure_.TerminalAnswers();
