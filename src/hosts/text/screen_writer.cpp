@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "machine/cp437.h"
 #include "machine/text_screen.h"
@@ -405,9 +406,12 @@ void ScreenWriter::Scroll(std::string& out) {
   // When rows 1-24 moved up (the console scrolled), the terminal scrolls
   // them too, in a scrolling region that leaves row 25 alone.
   constexpr int kArea = TextScreen::kScrollRows;
+  // Cells of plain numbers without padding are equal when their bytes are.
+  static_assert(sizeof(DisplayCell) == sizeof(char32_t) + 2 * sizeof(TermColor));
   auto same_row = [&](int new_row, int old_row) {
-    const auto wanted = look_.begin() + new_row * kScreenColumns;
-    return std::equal(wanted, wanted + kScreenColumns, shown_.begin() + old_row * kScreenColumns);
+    return std::memcmp(&look_[static_cast<size_t>(new_row * kScreenColumns)],
+                       &shown_[static_cast<size_t>(old_row * kScreenColumns)],
+                       kScreenColumns * sizeof(DisplayCell)) == 0;
   };
   int kept = 0;
   for (int r = 0; r < kArea; ++r) kept += same_row(r, r);
