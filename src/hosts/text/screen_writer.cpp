@@ -659,13 +659,13 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   // drawing in place when they are equal.
   const DrawState start = State();
   const int start_visible = cursor_visible_;
-  fed_shown_ = shown_;
+  fed_shown_.assign(shown_.begin(), shown_.end());
   fed_out_.clear();
   FeedLines(lines, fed_out_);
   DrawChanges(cursor, fed_out_);
   const DrawState after_feed = State();
   const int feed_visible = cursor_visible_;
-  std::swap(shown_, fed_shown_);
+  std::swap_ranges(shown_.begin(), shown_.end(), fed_shown_.begin());
   SetState(start);
   cursor_visible_ = start_visible;
   const size_t in_place = out.size();
@@ -673,7 +673,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   if (fed_out_.size() < out.size() - in_place) {
     out.resize(in_place);
     out += fed_out_;
-    std::swap(shown_, fed_shown_);
+    std::swap_ranges(shown_.begin(), shown_.end(), fed_shown_.begin());
     SetState(after_feed);
     cursor_visible_ = feed_visible;
   }

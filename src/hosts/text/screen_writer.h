@@ -182,7 +182,9 @@ class ScreenWriter {
   uint32_t slot_stamp_ = 0;
   std::vector<DisplayCell> olds_;
   std::string rows_out_, colours_out_, over_, fed_out_;
-  DisplayGrid fed_shown_{};
+  // The cells shown after a scroll by line feeds: only plain ANSI feeds,
+  // so the screen's worth of memory is taken only there.
+  std::vector<DisplayCell> fed_shown_;
 };
 
 // The byte that stands for a glyph on a code page 437 terminal: its own

@@ -26,6 +26,8 @@ constexpr int64_t kQueryWaitMs = 300;
 // A frame this large is wrapped in a synchronised update, so the terminal
 // shows it whole; small ones are not worth the 16 bytes.
 constexpr size_t kSynchronizeBytes = 512;
+// What a frame is given room for at first: an intro frame, framed.
+constexpr size_t kFrameRoom = 8192;
 // Each intro frame ends with a device-attributes query, which a terminal
 // answers once it has drawn everything before it (see BackPressure).
 constexpr const char* kFrameQuery = "\x1b[c";
@@ -106,8 +108,6 @@ class TextHost : public Host {
   ColorMode colors_ = ColorMode::k16;
   GraphicsMode graphics_ = GraphicsMode::kBraille;
   ScreenWriter writer_;
-  // A frame's bytes, kept with its memory from frame to frame.
-  std::string frame_;
   SixelEncoder sixel_;
   DisplayGrid grid_{};
   WindowSize size_;
@@ -347,7 +347,7 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
 
 void TextHost::Send(std::string& out, std::string_view after) {
   if (out.empty() && !bell_) return;
-  // Framed where it is, in the buffer kept from frame to frame.
+  // Framed where it is, not copied into a second string.
   const bool synchronized = out.size() >= kSynchronizeBytes && profile_.xterm();
   if (synchronized) out.insert(0, "\x1b[?2026h");
   if (bell_) out.insert(0, 1, '\a');
@@ -476,8 +476,10 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
 }
 
 void TextHost::Present(Machine& machine) {
-  std::string& out = frame_;
-  out.clear();
+  // Room for an intro frame from the start, not grown to it by doubling;
+  // given back after each frame, so that a large one is not kept.
+  std::string out;
+  out.reserve(kFrameRoom);
   dirty_ = false;
   if (too_small_) {
     PresentNotice(out);
