@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
 
 #include "machine/machine.h"
 #include "machine/real.h"
@@ -37,10 +40,28 @@ uint8_t LowByte(float value) {
 
 float NewSpeed(Machine& m) { return std::floor(m.dos().Random() * kSpeeds) + 1; }
 
+// The nearest whole number, halves to even, as RoundHalfEven rounds: the
+// conversion itself rounds that way in the default mode, where a call to
+// the library cost more than the rest of a star's step. Anything outside
+// int's range comes out as INT_MIN, off the screen.
+int Nearest(float value) {
+#if defined(__SSE__)
+  return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+  return static_cast<int>(RoundHalfEven(value));
+#endif
+}
+
+// A colour as LowByte gives it, rounded once more (which changes nothing),
+// without the calls for the values a star's speed gives.
+uint8_t ColourByte(float value) {
+  if (std::fabs(value) < 2147483648.0f) return static_cast<uint8_t>(Nearest(value) & 0xFF);
+  return LowByte(value);
+}
+
 // Rounded to the pixel grid; a point off the screen is not drawn.
-void Plot(Vga& vga, float x, float y, float colour) {
-  vga.SetPixel(static_cast<int>(RoundHalfEven(x)), static_cast<int>(RoundHalfEven(y)),
-               LowByte(colour));
+void Plot(Vga& vga, float x, float y, uint8_t colour) {
+  vga.SetPixel(Nearest(x), Nearest(y), colour);
 }
 
 }  // namespace
@@ -101,7 +122,7 @@ void Starfield::MoveStar(int index) {
   // The new pixel first, then the old one cleared: a star that stays in its
   // pixel is wiped at once and does not show in this frame.
   Vga& vga = machine_.vga();
-  Plot(vga, star.x, star.y, RoundHalfEven(star.z / 2));
+  Plot(vga, star.x, star.y, ColourByte(star.z / 2));
   Plot(vga, old.x, old.y, 0);
 }
 
@@ -116,9 +137,15 @@ bool Starfield::RunFrame() {
     const int y = std::clamp(static_cast<int>(star.y), 0, Vga::kHeight - 1);
     __builtin_prefetch(pixels + y * Vga::kWidth + x, 1);
   }
+  // The keyboard is asked after every star, as the intro always did; only
+  // a key waiting is taken (and thrown away).
+  Keyboard& keyboard = machine_.keyboard();
   for (int i = 0; i < kStarCount; ++i) {
     MoveStar(i);
-    if (!machine_.PollKey().empty()) return false;
+    if (!keyboard.empty()) {
+      machine_.PollKey();
+      return false;
+    }
   }
   return true;
 }

@@ -44,15 +44,14 @@ class Vga {
   void Reset();
 
   // Sets a pixel; a point outside the screen is ignored. Inline: the intro
-  // sets a thousand a frame.
+  // sets a thousand a frame. Without a branch on the pixel's old value,
+  // which a slow star (one that stays in its pixel) makes a coin toss.
   void SetPixel(int x, int y, uint8_t colour) {
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
     uint8_t& pixel = pixels_[y * kWidth + x];
-    if (pixel != colour) {
-      pixel = colour;
-      black_ = false;
-      ++version_;
-    }
+    version_ += pixel != colour;
+    black_ = black_ & (colour == 0);
+    pixel = colour;
   }
   uint8_t Pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
   const std::array<uint8_t, kWidth * kHeight>& pixels() const { return pixels_; }

@@ -452,6 +452,44 @@ TEST(ScreenWriter, PlainAnsiTerminalScrollsWithTheConsole) {
 
 // What a glyph becomes on a code page 437 terminal: its own byte, a
 // look-alike for the PC's glyphs of control bytes, dots for braille.
+TEST(ScreenWriter, RestartedWriterWritesAsANewOne) {
+  // A writer that has drawn, scrolled and moved the cursor in one setting,
+  // restarted in another, writes what a new writer for it writes.
+  std::mt19937 rng(16);
+  auto frame = [&rng](ColorMode mode) {
+    DisplayGrid g;
+    for (DisplayCell& c : g) {
+      const auto fg = static_cast<int>(rng() % 16), bg = static_cast<int>(rng() % 8);
+      c = DisplayCell{rng() % 3 ? U' ' : U'\u2588', ToTermColor(mode, kTextColors[fg]),
+                      ToTermColor(mode, kTextColors[bg])};
+    }
+    return g;
+  };
+  const TerminalProfile bbs = TerminalProfile::AnsiBbs(OutputEncoding::kCp437);
+  for (const auto& [mode, profile] :
+       {std::pair{ColorMode::k16, bbs}, std::pair{ColorMode::k256, TerminalProfile::Xterm()}}) {
+    ScreenWriter used(ColorMode::kTrueColor, TerminalProfile::Xterm());
+    used.SetOrigin(0, 0, true, false);  // where both stand after the restart
+    std::string ignored;
+    for (int i = 0; i < 3; ++i) {
+      used.Render(frame(ColorMode::kTrueColor), ScreenWriter::Cursor{4, 9}, ignored);
+    }
+    used.Restart(mode, profile);
+    ScreenWriter fresh(mode, profile);
+    for (ScreenWriter* w : {&used, &fresh}) w->SetOrigin(0, 0, true, false);
+    EXPECT_EQ(used.mode(), mode);
+    for (int i = 0; i < 3; ++i) {
+      const DisplayGrid g = frame(mode);
+      const std::optional<ScreenWriter::Cursor> cursor =
+          i == 1 ? std::nullopt : std::optional(ScreenWriter::Cursor{2 + i, 7});
+      std::string a, b;
+      used.Render(g, cursor, a);
+      fresh.Render(g, cursor, b);
+      EXPECT_EQ(a, b) << "frame " << i;
+    }
+  }
+}
+
 TEST(ScreenWriter, CodePage437Glyphs) {
   struct Glyph {
     char32_t in;

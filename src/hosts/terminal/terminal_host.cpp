@@ -50,7 +50,7 @@ class TtyChannel : public TextChannel {
     return result;
   }
 
-  bool Write(std::string_view bytes) override { return session_.Write(std::string(bytes)); }
+  bool Write(std::string_view bytes) override { return session_.Write(bytes); }
 
   void Wake() override { session_.Wake(); }
 
@@ -60,7 +60,10 @@ class TtyChannel : public TextChannel {
   }
 
   ChannelEvents TakeEvents() override {
-    session_.DrainWake();
+    // Asked twice a frame: the pipe is read only when a handler wrote to
+    // it, not to learn that it is empty. A byte left by anything else wakes
+    // the next Read, which empties the pipe then.
+    if (session_.SignalPending()) session_.DrainWake();
     ChannelEvents events;
     events.end_signal = session_.TakeTerminationSignal();
     if (events.end_signal != 0) return events;

@@ -383,7 +383,7 @@ TerminalSize TerminalSession::Size() const {
   return TerminalSize{ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
 }
 
-bool TerminalSession::Write(const std::string& bytes) {
+bool TerminalSession::Write(std::string_view bytes) {
   return WriteAll(bytes.data(), bytes.size(), -1, true);
 }
 
@@ -393,6 +393,10 @@ bool TerminalSession::TakeResize() {
   const bool r = g_resized != 0;
   g_resized = 0;
   return r;
+}
+
+bool TerminalSession::SignalPending() const {
+  return g_termination != 0 || g_resized != 0 || g_continued != 0;
 }
 
 bool TerminalSession::TakeContinue() {

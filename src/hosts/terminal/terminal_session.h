@@ -63,12 +63,15 @@ class TerminalSession {
 
   // Writes everything, waiting for room as long as it takes; false when the
   // terminal is gone or a signal came that ends the run.
-  bool Write(const std::string& bytes);
+  bool Write(std::string_view bytes);
 
   // What the signal handlers recorded, each taken once.
   int TakeTerminationSignal();  // 0 when none
   bool TakeResize();
   bool TakeContinue();
+  // Whether a handler recorded anything not yet taken. A handler sets its
+  // flag before it writes to the wake pipe, on the thread it interrupted.
+  bool SignalPending() const;
   // Empties the wake pipe.
   void DrainWake();
   // Makes the wake pipe readable, as a signal does.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
+#include "hosts/text/run_deflate.h"
 #include "machine/cp437.h"
 #include "machine/vga.h"
 
@@ -50,8 +52,10 @@ void AppendBase64(std::string& out, const uint8_t* data, size_t size) {
 // colour 0 cost next to nothing. The encoders run on the host's one thread.
 class Deflater {
  public:
-  Deflater() { deflateInit2(&z_, kZlibLevel, Z_DEFLATED, -kWindowBits, 8, kZlibStrategy); }
-  ~Deflater() { deflateEnd(&z_); }
+  Deflater() = default;
+  ~Deflater() {
+    if (z_ready_) deflateEnd(&z_);
+  }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
@@ -59,13 +63,44 @@ class Deflater {
   // to frame; `adler` is the Adler-32 of `raw` when the caller has it.
   void Pack(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed,
             std::optional<uint32_t> adler = std::nullopt) {
-    deflateReset(&z_);
-    // The header as zlib writes it for this window and strategy: deflate,
-    // a 32 KB window, no dictionary, level flags 0 (the strategy is one
-    // that zlib files under "fastest"), and the check bits.
+    StartZlib(packed);
+    if (raw.size() <= RunDeflater::kMaxInput) {
+      // The same bits as zlib's run-length strategy gives, at a fraction of
+      // its time on a frame of stars.
+      run_.Pack(raw.data(), raw.size(), packed);
+    } else {
+      Deflate(raw, packed);
+    }
+    EndZlib(raw, packed, adler);
+  }
+
+  // The header as zlib writes it for this window and strategy: deflate, a
+  // 32 KB window, no dictionary, level flags 0 (the strategy is one that
+  // zlib files under "fastest"), and the check bits.
+  static void StartZlib(std::vector<uint8_t>& packed) {
     unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8;
     header += 31 - header % 31;
     packed.assign({static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)});
+  }
+
+  static void EndZlib(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed,
+                      std::optional<uint32_t> adler) {
+    const uint32_t check =
+        adler ? *adler
+              : static_cast<uint32_t>(::adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      packed.push_back(static_cast<uint8_t>(check >> shift));
+    }
+  }
+
+  // `raw` through zlib itself, appended to `packed`.
+  void Deflate(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed) {
+    // Set up on first use: the intro's frames never need it.
+    if (!z_ready_) {
+      deflateInit2(&z_, kZlibLevel, Z_DEFLATED, -kWindowBits, 8, kZlibStrategy);
+      z_ready_ = true;
+    }
+    deflateReset(&z_);
     z_.next_in = const_cast<Bytef*>(raw.data());
     z_.avail_in = static_cast<uInt>(raw.size());
     // Out in pieces: a frame of stars packs to a few kilobytes, and room
@@ -78,18 +113,14 @@ class Deflater {
       status = deflate(&z_, Z_FINISH);
       packed.insert(packed.end(), piece.data(), piece.data() + (piece.size() - z_.avail_out));
     }
-    const uint32_t check =
-        adler ? *adler
-              : static_cast<uint32_t>(::adler32(1, raw.data(), static_cast<uInt>(raw.size())));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      packed.push_back(static_cast<uint8_t>(check >> shift));
-    }
   }
 
  private:
   static constexpr int kWindowBits = 15;
   static_assert(kZlibStrategy >= Z_HUFFMAN_ONLY);  // level flags 0, as above
   z_stream z_{};
+  bool z_ready_ = false;
+  RunDeflater run_;
 };
 
 // What a kitty frame is built in, kept from frame to frame.
@@ -234,12 +265,17 @@ void SixelEncoder::FindLitPixels(const Vga& vga, std::array<int, 256>& runs) {
     lit_start_[static_cast<size_t>(y)] = static_cast<int>(lit_x_.size());
     const uint8_t* row = pixels.data() + y * kW;
     for (int x0 = 0; x0 < kW; x0 += 8) {
-      if (zero_is_dark) {
-        uint64_t eight;
-        std::memcpy(&eight, row + x0, sizeof eight);
-        if (eight == 0) continue;
-      }
-      for (int x = x0; x < x0 + 8; ++x) {
+      uint64_t eight;
+      std::memcpy(&eight, row + x0, sizeof eight);
+      if (zero_is_dark && eight == 0) continue;
+      if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+      // Then only the pixels that are not 0, left to right: the top bit of
+      // each byte that is not 0, the first pixel's lowest.
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+      uint64_t nonzero = (((eight & kLow7) + kLow7) | eight) & ~kLow7;
+      if (!zero_is_dark) nonzero = ~kLow7;  // colour 0 may be lit: every pixel
+      for (; nonzero != 0; nonzero &= nonzero - 1) {
+        const int x = x0 + std::countr_zero(nonzero) / 8;
         const uint8_t c = row[x];
         if (dark_[c]) continue;
         lit_x_.push_back(static_cast<uint16_t>(x));
@@ -276,15 +312,24 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
   // the busiest nine switch with two bytes.
   std::array<int, 256> runs{};
   FindLitPixels(vga, runs);
+  // Only the colours in the frame are ordered (ties by index, as before).
   std::array<uint8_t, 256> order;
-  for (int i = 0; i < 256; ++i) order[i] = static_cast<uint8_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint8_t a, uint8_t b) { return runs[a] > runs[b]; });
-  int next_register = 1;
-  for (const uint8_t colour : order) {
-    if (runs[colour] == 0) break;
-    register_[colour] = next_register++;
+  int used = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (runs[i] != 0) order[static_cast<size_t>(used++)] = static_cast<uint8_t>(i);
   }
+  // By insertion, which keeps ties in order as a stable sort does, without
+  // the buffer one allocates: a frame has a few dozen colours.
+  for (int k = 1; k < used; ++k) {
+    const uint8_t colour = order[static_cast<size_t>(k)];
+    int j = k;
+    for (; j > 0 && runs[order[static_cast<size_t>(j - 1)]] < runs[colour]; --j) {
+      order[static_cast<size_t>(j)] = order[static_cast<size_t>(j - 1)];
+    }
+    order[static_cast<size_t>(j)] = colour;
+  }
+  int next_register = 1;
+  for (int k = 0; k < used; ++k) register_[order[static_cast<size_t>(k)]] = next_register++;
 
   // The defaults of the introducer (the aspect ratio given below, pixels
   // not drawn in the background colour) need no parameters.
@@ -299,8 +344,15 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
   // single pixels in many greys. A band's columns are built from its rows'
   // lit pixels alone, each column taking its colours in the order of the
   // rows, top first.
-  columns_.assign(static_cast<size_t>(width_px), Column{});
-  for (int y0 = 0, band_index = 0; y0 < height_px; y0 += 6, ++band_index) {
+  // Columns are marked with the band that filled them, counted on from
+  // frame to frame, so that none needs clearing; the band's columns with
+  // pixels are found in order from a bit for each.
+  if (columns_.size() != static_cast<size_t>(width_px)) {
+    columns_.assign(static_cast<size_t>(width_px), Column{});
+    used_bits_.assign(static_cast<size_t>(width_px) / 64 + 1, 0);
+  }
+  for (int y0 = 0; y0 < height_px; y0 += 6) {
+    const int64_t band_index = ++bands_;
     used_.clear();
     const int band = std::min(6, height_px - y0);
     for (int k = 0; k < band; ++k) {
@@ -313,7 +365,7 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
           if (col.band != band_index) {
             col.band = band_index;
             col.count = 0;
-            used_.push_back(x);
+            used_bits_[static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
           }
           int i = 0;
           while (i < col.count && col.colour[i] != c) ++i;
@@ -326,7 +378,12 @@ void SixelEncoder::Encode(const Vga& vga, int width_px, int height_px, std::stri
         }
       }
     }
-    std::sort(used_.begin(), used_.end());
+    for (size_t w = 0; w < used_bits_.size(); ++w) {
+      for (uint64_t bits = used_bits_[w]; bits != 0; bits &= bits - 1) {
+        used_.push_back(static_cast<int>(w * 64) + std::countr_zero(bits));
+      }
+      used_bits_[w] = 0;
+    }
     int current = -1;
     bool first = true;
     size_t left = 0;
@@ -471,42 +528,58 @@ void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const Graph
         }
       }
     }
+    // The cells to work out, as bits: where colour 0 is black, those with
+    // any other colour. Under a character of the text a cell is written as
+    // text afterwards. Found without a branch for each cell, which a field
+    // of stars makes a coin toss; the others are blank.
+    uint64_t todo[2] = {0, 0};
     for (int column = 0; column < kScreenColumns; ++column) {
-      DisplayCell& cell = grid[static_cast<size_t>(row * kScreenColumns + column)];
-      // Under a character of the text the cell is written as text below.
-      if (text != nullptr && text->cell(row + 1, column / 2 + 1).ch != 0) continue;
+      uint64_t bit = 1;
       if (zero_is_black) {
         uint32_t four;
         std::memcpy(&four, reinterpret_cast<const uint8_t*>(&any[column / 2]) + (column % 2) * 4,
                     sizeof four);
-        if (four == 0) {
-          cell = DisplayCell{' ', black, black};
-          continue;
-        }
+        bit = four != 0;
       }
-      uint8_t bits = 0;
-      int best = -1;
-      uint8_t best_colour = 0;
-      for (int py = 0; py < 8; ++py) {
-        const uint8_t* line = pixels.data() + (row * 8 + py) * kW + column * 4;
-        if (zero_is_black) {
-          uint32_t four;
-          std::memcpy(&four, line, sizeof four);
-          if (four == 0) continue;
-        }
-        for (int px = 0; px < 4; ++px) {
-          const uint8_t c = line[px];
-          if (brightness[c] < 0) continue;
-          bits |= kDot[py / 2][px / 2];
-          if (brightness[c] > best) {
-            best = brightness[c];
-            best_colour = c;
+      if (text != nullptr) bit &= text->cell(row + 1, column / 2 + 1).ch == 0;
+      todo[column / 64] |= bit << (column % 64);
+    }
+    DisplayCell* const cells = grid.data() + row * kScreenColumns;
+    std::fill(cells, cells + kScreenColumns, DisplayCell{' ', black, black});
+    for (int half = 0; half < 2; ++half) {
+      for (uint64_t bits_left = todo[half]; bits_left != 0; bits_left &= bits_left - 1) {
+        const int column = half * 64 + std::countr_zero(bits_left);
+        DisplayCell& cell = cells[column];
+        uint8_t bits = 0;
+        int best = -1;
+        uint8_t best_colour = 0;
+        for (int py = 0; py < 8; ++py) {
+          const uint8_t* line = pixels.data() + (row * 8 + py) * kW + column * 4;
+          // Where colour 0 is black only the pixels that are not 0 are
+          // looked at, left to right: the top bit of each byte that is not 0.
+          unsigned nonzero = 0x80808080u;
+          if (zero_is_black) {
+            uint32_t four;
+            std::memcpy(&four, line, sizeof four);
+            if (four == 0) continue;
+            if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+            nonzero = (((four & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | four) & 0x80808080u;
+          }
+          for (; nonzero != 0; nonzero &= nonzero - 1) {
+            const int px = std::countr_zero(nonzero) / 8;
+            const uint8_t c = line[px];
+            if (brightness[c] < 0) continue;
+            bits |= kDot[py / 2][px / 2];
+            if (brightness[c] > best) {
+              best = brightness[c];
+              best_colour = c;
+            }
           }
         }
+        if (bits != 0) {
+          cell = DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
+        }
       }
-      cell = bits == 0
-                 ? DisplayCell{' ', black, black}
-                 : DisplayCell{static_cast<char32_t>(0x2800 + bits), shown[best_colour], black};
     }
   }
   if (text != nullptr) OverlayGraphicsText(*text, shown, black, grid);

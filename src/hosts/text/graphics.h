@@ -41,7 +41,7 @@ class SixelEncoder {
   // The pixels of one column of a band: up to six colours, each with the
   // rows it covers.
   struct Column {
-    int band = -1;  // the band these pixels belong to; any other: none yet
+    int64_t band = 0;  // the band these pixels belong to; any other: none yet
     int count = 0;
     uint8_t colour[6];
     uint8_t bits[6];
@@ -61,6 +61,8 @@ class SixelEncoder {
   std::vector<int> x_end_;
   std::vector<Column> columns_;
   std::vector<int> used_;            // the band's columns with pixels, left to right
+  std::vector<uint64_t> used_bits_;  // the same as bits, while the band is built
+  int64_t bands_ = 0;                // bands built so far
   std::array<int, 256> register_{};  // the colour register of each palette index
   // The palette last seen, and which of its colours show as black.
   bool palette_valid_ = false;

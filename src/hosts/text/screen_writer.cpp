@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "machine/cp437.h"
 #include "machine/text_screen.h"
@@ -46,8 +47,6 @@ void AppendNumber(std::string& out, int n) {
 }
 
 }  // namespace
-
-DisplayCell ScreenWriter::Look(size_t i) const { return Normal((*grid_)[i]); }
 
 int Nearest256(Rgb rgb) {
   const int r = NearestLevel(rgb.r), g = NearestLevel(rgb.g), b = NearestLevel(rgb.b);
@@ -126,6 +125,20 @@ char Cp437Glyph(char32_t glyph) {
     default:
       return '?';
   }
+}
+
+void ScreenWriter::Restart(ColorMode mode, const TerminalProfile& profile) {
+  mode_ = mode;
+  profile_ = profile;
+  origin_row_ = origin_column_ = 0;
+  right_edge_ = true;
+  bottom_edge_ = false;
+  bold_ = blink_ = false;
+  valid_ = false;  // the cells shown are filled in afresh
+  row_ = column_ = -1;
+  fg_.reset();
+  bg_.reset();
+  cursor_visible_ = -1;
 }
 
 void ScreenWriter::SetOrigin(int row, int column, bool right_edge, bool bottom_edge) {
@@ -388,19 +401,17 @@ void ScreenWriter::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
-void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
+void ScreenWriter::Scroll(std::string& out) {
   if (!profile_.xterm()) return;  // plain ANSI has no scrolling region
   // When rows 1-24 moved up (the console scrolled), the terminal scrolls
   // them too, in a scrolling region that leaves row 25 alone.
   constexpr int kArea = TextScreen::kScrollRows;
+  // Cells of plain numbers without padding are equal when their bytes are.
+  static_assert(sizeof(DisplayCell) == sizeof(char32_t) + 2 * sizeof(TermColor));
   auto same_row = [&](int new_row, int old_row) {
-    for (int c = 0; c < kScreenColumns; ++c) {
-      if (Normal(grid[static_cast<size_t>(new_row * kScreenColumns + c)]) !=
-          shown_[static_cast<size_t>(old_row * kScreenColumns + c)]) {
-        return false;
-      }
-    }
-    return true;
+    return std::memcmp(&look_[static_cast<size_t>(new_row * kScreenColumns)],
+                       &shown_[static_cast<size_t>(old_row * kScreenColumns)],
+                       kScreenColumns * sizeof(DisplayCell)) == 0;
   };
   int kept = 0;
   for (int r = 0; r < kArea; ++r) kept += same_row(r, r);
@@ -416,7 +427,7 @@ void ScreenWriter::Scroll(const DisplayGrid& grid, std::string& out) {
   if (best == 0) return;
   // The line that comes in takes the background set; make it the one the
   // new bottom row ends in.
-  const TermColor bg = Normal(grid[static_cast<size_t>(kArea * kScreenColumns - 1)]).bg;
+  const TermColor bg = look_[static_cast<size_t>(kArea * kScreenColumns - 1)].bg;
   SetColors(std::nullopt, bg, out);
   out +=
       "\x1b[" + std::to_string(origin_row_ + 1) + ";" + std::to_string(origin_row_ + kArea) + "r";
@@ -489,49 +500,133 @@ void ScreenWriter::FindChanged() {
 }
 
 bool ScreenWriter::DrawInRows(std::string& out, size_t limit) {
+  // What is still to come costs at least this much. Every changed cell that
+  // is not blank is written (no erase takes it), in row order: its glyph;
+  // a foreground of its own when the one written before it had another
+  // (ESC [ n m at the least); and unless the cell before it is changed too,
+  // a move: the cursor stands at most one past the changed cell before,
+  // and a move along a row costs a byte a cell passed or three. Once that
+  // is more than the limit allows, this order has lost.
+  const size_t n = changed_.size();
+  still_.resize(n + 1);
+  std::optional<TermColor> last_fg;
+  for (size_t j = 0; j < n; ++j) {
+    const int i = changed_[j];
+    const DisplayCell& c = Look(static_cast<size_t>(i));
+    size_t cost = 0;
+    // The terminal's last cell may be erased instead of written.
+    if (c.glyph != ' ' && i != kScreenRows * kScreenColumns - 1) {
+      cost = profile_.cp437()    ? 1
+             : c.glyph < 0x80    ? 1
+             : c.glyph < 0x800   ? 2
+             : c.glyph < 0x10000 ? 3
+                                 : 4;
+      if (last_fg && *last_fg != c.fg) cost += 4;
+      last_fg = c.fg;
+      const int before = j > 0 ? changed_[j - 1] : -1;
+      if (before >= 0 && before / kScreenColumns == i / kScreenColumns) {
+        cost += static_cast<size_t>(std::min(i - before - 1, 3));
+      } else {
+        ++cost;
+      }
+    }
+    still_[j] = cost;
+  }
+  still_[n] = 0;
+  for (size_t j = n; j-- > 0;) still_[j] += still_[j + 1];
   // Only the cells found changed can be; an erased run may have taken some.
-  for (const int i : changed_) {
+  for (size_t j = 0; j < n; ++j) {
+    const int i = changed_[j];
     if (Look(static_cast<size_t>(i)) != shown_[static_cast<size_t>(i)]) {
       DrawCell(i / kScreenColumns, i % kScreenColumns, out);
-      if (out.size() > limit) return false;
+      // After a cell drawn the cursor can stand only after it: the bound
+      // holds from here on.
+      if (out.size() + still_[j + 1] > limit) return false;
     }
   }
   return true;
 }
 
 void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& out) {
-  // The changed cells with what each should show, taken off as drawn.
-  left_ = changed_;
-  // A blank needs only its background; anything else both colours.
-  auto same_colours = [](const DisplayCell& a, const DisplayCell& b) {
-    return a.bg == b.bg && (a.glyph == ' ') == (b.glyph == ' ') && (a.glyph == ' ' || a.fg == b.fg);
+  // The changed cells in groups that one setting of the colours serves: a
+  // blank needs only its background, anything else both colours. Each
+  // group keeps the cells in their order and is drawn whole, in turn: the
+  // group whose colours are set already if one has them (the first of two
+  // by its first cell), else the one whose first cell comes first; the
+  // colours of what is typed next (`last`) only when nothing else is left.
+  struct Key {
+    TermColor bg, fg;
+    bool blank;
+    bool operator==(const Key&) const = default;
   };
-  // The colours of what is typed next come last, so that typing needs no
-  // colour change.
-  while (!left_.empty()) {
-    // The colours set already if a cell wants them, else the first cell's;
-    // the last ones only when nothing else is left.
-    std::optional<DisplayCell> key;
-    for (const int i : left_) {
-      const DisplayCell c = Look(static_cast<size_t>(i));
-      if (last && same_colours(c, *last)) continue;
-      if (!key) key = c;
-      if (c.bg == bg_ && (c.glyph == ' ' || c.fg == fg_)) {
-        key = c;
+  auto key_of = [](const DisplayCell& c) {
+    const bool blank = c.glyph == ' ';
+    return Key{c.bg, blank ? 0 : c.fg, blank};
+  };
+  groups_.clear();
+  group_of_.resize(changed_.size());
+  // Groups are found through a small table of slots, stamped per frame so
+  // that it never needs clearing.
+  if (++slot_stamp_ == 0) {
+    slot_stamp_ = 1;
+    slots_.fill({});
+  }
+  for (size_t j = 0; j < changed_.size(); ++j) {
+    const Key key = key_of(Look(static_cast<size_t>(changed_[j])));
+    size_t h = ((key.bg * 0x9E3779B1u) ^ (key.fg * 0x85EBCA77u) ^ (key.blank ? 0x27D4EB2Fu : 0)) %
+               slots_.size();
+    for (;; h = (h + 1) % slots_.size()) {
+      Slot& slot = slots_[h];
+      if (slot.stamp != slot_stamp_) {
+        slot = Slot{slot_stamp_, static_cast<int>(groups_.size())};
+        groups_.push_back(GroupInfo{key.bg, key.fg, key.blank, 0, 0, false});
         break;
       }
+      const GroupInfo& g = groups_[static_cast<size_t>(slot.group)];
+      if (Key{g.bg, g.fg, g.blank} == key) break;
     }
-    if (!key) key = last;
-    size_t kept = 0;
-    for (const int i : left_) {
-      const DisplayCell want = Look(static_cast<size_t>(i));
-      if (!same_colours(want, *key)) {
-        left_[kept++] = i;
-      } else if (want != shown_[static_cast<size_t>(i)]) {  // an erased run may have taken it
+    const int group = slots_[h].group;
+    group_of_[j] = group;
+    ++groups_[static_cast<size_t>(group)].count;
+  }
+  // Each group's cells together, in their order.
+  int at = 0;
+  for (GroupInfo& g : groups_) {
+    g.begin = at;
+    at += g.count;
+    g.count = 0;
+  }
+  left_.resize(changed_.size());
+  for (size_t j = 0; j < changed_.size(); ++j) {
+    GroupInfo& g = groups_[static_cast<size_t>(group_of_[j])];
+    left_[static_cast<size_t>(g.begin + g.count++)] = changed_[j];
+  }
+  std::optional<Key> last_key;
+  if (last) last_key = key_of(*last);
+  for (size_t left = groups_.size(); left > 0; --left) {
+    // Groups are numbered in the order of their first cells.
+    int pick = -1, current = -1, typing = -1;
+    for (size_t k = 0; k < groups_.size(); ++k) {
+      const GroupInfo& g = groups_[k];
+      if (g.drawn) continue;
+      if (last_key && Key{g.bg, g.fg, g.blank} == *last_key) {
+        typing = static_cast<int>(k);
+        continue;
+      }
+      if (pick < 0) pick = static_cast<int>(k);
+      if (current < 0 && g.bg == bg_ && (g.blank || g.fg == fg_)) current = static_cast<int>(k);
+    }
+    if (current >= 0) pick = current;
+    if (pick < 0) pick = typing;
+    GroupInfo& g = groups_[static_cast<size_t>(pick)];
+    g.drawn = true;
+    for (int k = g.begin; k < g.begin + g.count; ++k) {
+      const int i = left_[static_cast<size_t>(k)];
+      // An erased run may have taken it.
+      if (Look(static_cast<size_t>(i)) != shown_[static_cast<size_t>(i)]) {
         DrawCell(i / kScreenColumns, i % kScreenColumns, out);
       }
     }
-    left_.resize(kept);
   }
 }
 
@@ -551,8 +646,9 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
     cursor_visible_ = -1;
     valid_ = true;
   }
-  Scroll(grid, out);
-  grid_ = &grid;
+  // Every cell as it looks, once: the drawing asks for each many times.
+  for (size_t i = 0; i < grid.size(); ++i) look_[i] = Normal(grid[i]);
+  Scroll(out);
   const int lines = LinesToFeed();
   if (lines == 0) {
     DrawChanges(cursor, out);
@@ -563,13 +659,13 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   // drawing in place when they are equal.
   const DrawState start = State();
   const int start_visible = cursor_visible_;
-  fed_shown_ = shown_;
+  fed_shown_.assign(shown_.begin(), shown_.end());
   fed_out_.clear();
   FeedLines(lines, fed_out_);
   DrawChanges(cursor, fed_out_);
   const DrawState after_feed = State();
   const int feed_visible = cursor_visible_;
-  std::swap(shown_, fed_shown_);
+  std::swap_ranges(shown_.begin(), shown_.end(), fed_shown_.begin());
   SetState(start);
   cursor_visible_ = start_visible;
   const size_t in_place = out.size();
@@ -577,7 +673,7 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   if (fed_out_.size() < out.size() - in_place) {
     out.resize(in_place);
     out += fed_out_;
-    std::swap(shown_, fed_shown_);
+    std::swap_ranges(shown_.begin(), shown_.end(), fed_shown_.begin());
     SetState(after_feed);
     cursor_visible_ = feed_visible;
   }

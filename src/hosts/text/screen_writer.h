@@ -64,6 +64,11 @@ class ScreenWriter {
   explicit ScreenWriter(ColorMode mode, const TerminalProfile& profile = {})
       : mode_(mode), profile_(profile) {}
 
+  // As a new writer for `mode` and `profile`: everything known of the
+  // terminal forgotten. In place, where a new writer (three screens of
+  // cells) would be built on the stack and copied.
+  void Restart(ColorMode mode, const TerminalProfile& profile);
+
   ColorMode mode() const { return mode_; }
   const TerminalProfile& profile() const { return profile_; }
   // Where the 80x25 screen stands in the terminal (0-based), whether its
@@ -87,7 +92,7 @@ class ScreenWriter {
   void Render(const DisplayGrid& grid, std::optional<Cursor> cursor, std::string& out);
 
  private:
-  void Scroll(const DisplayGrid& grid, std::string& out);
+  void Scroll(std::string& out);
   // Plain ANSI on a terminal the screen fills exactly: by how many rows a
   // scroll of the whole terminal would bring the most rows into place, or
   // 0 when none would gain.
@@ -131,7 +136,7 @@ class ScreenWriter {
     blink_ = s.blink;
   }
   // A cell of the frame being drawn as it looks (Normal).
-  DisplayCell Look(size_t i) const;
+  const DisplayCell& Look(size_t i) const { return look_[i]; }
   void SetColors(std::optional<TermColor> fg, TermColor bg, std::string& out);
   void AppendColor(TermColor color, bool background, std::string& out) const;
   void AbsoluteMove(int row, int column, std::string& out) const;
@@ -155,13 +160,31 @@ class ScreenWriter {
   int column_ = -1;
   std::optional<TermColor> fg_;  // nothing when unknown
   std::optional<TermColor> bg_;
-  int cursor_visible_ = -1;            // -1 unknown, 0 hidden, 1 shown
-  const DisplayGrid* grid_ = nullptr;  // the frame being drawn, during Render
+  int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  DisplayGrid look_{};       // the frame being drawn as it looks, during Render
   // Scratch space, kept to spare allocations.
   std::vector<int> changed_, left_;
+  std::vector<size_t> still_;  // DrawInRows: the least the cells from each on cost
+  // DrawByColour's groups of cells, and the table that finds them.
+  struct GroupInfo {
+    TermColor bg, fg;
+    bool blank;
+    int begin, count;  // its cells in left_
+    bool drawn;
+  };
+  struct Slot {
+    uint32_t stamp = 0;
+    int group = 0;
+  };
+  std::vector<GroupInfo> groups_;
+  std::vector<int> group_of_;
+  std::array<Slot, 512> slots_{};
+  uint32_t slot_stamp_ = 0;
   std::vector<DisplayCell> olds_;
   std::string rows_out_, colours_out_, over_, fed_out_;
-  DisplayGrid fed_shown_{};
+  // The cells shown after a scroll by line feeds: only plain ANSI feeds,
+  // so the screen's worth of memory is taken only there.
+  std::vector<DisplayCell> fed_shown_;
 };
 
 // The byte that stands for a glyph on a code page 437 terminal: its own

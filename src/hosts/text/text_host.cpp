@@ -26,6 +26,8 @@ constexpr int64_t kQueryWaitMs = 300;
 // A frame this large is wrapped in a synchronised update, so the terminal
 // shows it whole; small ones are not worth the 16 bytes.
 constexpr size_t kSynchronizeBytes = 512;
+// What a frame is given room for at first: an intro frame, framed.
+constexpr size_t kFrameRoom = 8192;
 // Each intro frame ends with a device-attributes query, which a terminal
 // answers once it has drawn everything before it (see BackPressure).
 constexpr const char* kFrameQuery = "\x1b[c";
@@ -165,7 +167,7 @@ bool TextHost::Probe(std::string& error) {
   decoder_.set_cp437_input(profile_.cp437());
   colors_ = ColorMode::k16;
   graphics_ = GraphicsMode::kHalfBlocks;
-  writer_ = ScreenWriter(colors_, profile_);
+  writer_.Restart(colors_, profile_);
   channel_->SetRestore("\x1b[0m");
   Relayout();
   started_ = true;
@@ -191,7 +193,7 @@ bool TextHost::Start(std::string& error) {
     if (!settings_.colors) colors_ = ColorMode::k16;
     if (!settings_.graphics) graphics_ = GraphicsMode::kBraille;
   }
-  writer_ = ScreenWriter(colors_, profile_);
+  writer_.Restart(colors_, profile_);
   if (graphics_ == GraphicsMode::kKitty) channel_->SetRestore(KittyDeleteImage());
   if (answers_.device_attributes) {
     back_pressure_.TerminalAnswers();
@@ -345,24 +347,21 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
 
 void TextHost::Send(std::string& out, std::string_view after) {
   if (out.empty() && !bell_) return;
-  std::string framed;
-  framed.reserve(out.size() + after.size() + 17);
-  if (bell_) framed += '\a';
+  // Framed where it is, not copied into a second string.
   const bool synchronized = out.size() >= kSynchronizeBytes && profile_.xterm();
-  if (synchronized) framed += "\x1b[?2026h";
-  framed += out;
-  if (synchronized) framed += "\x1b[?2026l";
-  framed += after;
-  out = std::move(framed);
+  if (synchronized) out.insert(0, "\x1b[?2026h");
+  if (bell_) out.insert(0, 1, '\a');
+  if (synchronized) out += "\x1b[?2026l";
+  out += after;
   bell_ = false;
-  if (!channel_->Write(out)) {
-    out.clear();
+  const bool written = channel_->Write(out);
+  out.clear();
+  if (!written) {
     if (caller_) line_written_ = true;
     CheckEvents();  // a signal that ends the run cut the write short
     if (caller_) HungUp();
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
   }
-  out.clear();
 }
 
 void TextHost::PresentNotice(std::string& out) {
@@ -477,7 +476,10 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
 }
 
 void TextHost::Present(Machine& machine) {
+  // Room for an intro frame from the start, not grown to it by doubling;
+  // given back after each frame, so that a large one is not kept.
   std::string out;
+  out.reserve(kFrameRoom);
   dirty_ = false;
   if (too_small_) {
     PresentNotice(out);
@@ -522,13 +524,14 @@ void TextHost::EndFrame(Machine& machine) {
     Send(none);
   }
   next_frame_us_ = pacer_.FrameShown(NowUs());
-  // A key ends the wait at once: the intro takes it at its next poll.
-  Pump(&machine, 0);
-  while (machine.keyboard().empty()) {
+  // A key ends the wait at once: the intro takes it at its next poll. The
+  // input is read at least once, even by a frame that is late already.
+  for (bool first = true;; first = false) {
     const int64_t left_us = next_frame_us_ - NowUs();
-    if (left_us <= 0) break;
-    Pump(&machine, (left_us + 999) / 1000);
-    CheckEvents();
+    if (left_us <= 0 && !first) break;
+    Pump(&machine, left_us > 0 ? (left_us + 999) / 1000 : 0);
+    if (!machine.keyboard().empty()) break;
+    if (left_us > 0) CheckEvents();
   }
 }
 
