@@ -361,8 +361,8 @@ TEST(AnsiRenderer, ABlockDrawsAsItsBytesOneByOne) {
       "\x1b[3m" + std::string(57, 'A') + "\x1b[3;1mY",
       // A zero byte first among the parameters: not the sequence without it.
       "\x1b[1m\x1b[37mA" + std::string("\x1b[\0"
-                                  "37mB",
-                                  7),
+                                       "37mB",
+                                       7),
   };
   for (const std::string& input : inputs) {
     Rig by_byte;
