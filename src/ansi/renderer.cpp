@@ -26,12 +26,11 @@ constexpr std::array<bool, 256> MakeCommandTable() {
 constexpr std::array<bool, 256> kIsCommandLetter = MakeCommandTable();
 
 // The bytes that the plain state acts on instead of drawing them.
-constexpr std::array<bool, 256> MakePlainControlTable() {
+constexpr std::array<bool, 256> kIsPlainControl = [] {
   std::array<bool, 256> table{};
-  table[27] = table[7] = table[13] = table[10] = true;
+  for (int b = 0; b < 256; ++b) table[b] = !ansi_detail::IsDrawn(static_cast<uint8_t>(b));
   return table;
-}
-constexpr std::array<bool, 256> kIsPlainControl = MakePlainControlTable();
+}();
 
 constexpr int PcColor(int ansi) { return static_cast<uint8_t>(kColorTable[ansi]) % 8; }
 
@@ -231,6 +230,21 @@ void RunPlainCommand(Machine& m, AnsiRenderer& r, Rows& rows, char letter) {
   }
 }
 
+// The rendition values of `parameters`, between semicolons, each in turn.
+void RunRenditions(Machine& m, AnsiRenderer& r, std::string_view parameters) {
+  std::string_view text = parameters;
+  int foreground = r.foreground, background = r.background;
+  for (;;) {
+    ApplyRendition(foreground, background, Param(text));
+    const size_t semicolon = FindSemicolon(text);
+    if (semicolon == std::string_view::npos) break;
+    text.remove_prefix(semicolon + 1);
+  }
+  r.foreground = foreground;
+  r.background = background;
+  m.screen().SetColors(foreground, background);
+}
+
 // The command of the pending sequence `pending`, which ends in `letter`.
 void RunCommand(Machine& m, AnsiRenderer& r, Rows& rows, std::string_view pending, char letter) {
   // The first "[" is always the sequence's second byte.
@@ -252,20 +266,9 @@ void RunCommand(Machine& m, AnsiRenderer& r, Rows& rows, std::string_view pendin
     case 'D':
       Step(r, letter, std::max<int>(Param(parameters), 1));
       break;
-    case 'm': {
-      std::string_view text = parameters;
-      int foreground = r.foreground, background = r.background;
-      for (;;) {
-        ApplyRendition(foreground, background, Param(text));
-        const size_t semicolon = FindSemicolon(text);
-        if (semicolon == std::string_view::npos) break;
-        text.remove_prefix(semicolon + 1);
-      }
-      r.foreground = foreground;
-      r.background = background;
-      m.screen().SetColors(foreground, background);
+    case 'm':
+      RunRenditions(m, r, parameters);
       break;
-    }
     default:
       RunPlainCommand(m, r, rows, letter);
       break;
@@ -360,29 +363,17 @@ size_t ReadShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t*
       made.first = static_cast<int16_t>(std::max(first, 1));
       Step(r, letter, made.first);
       break;
-    case 'm': {
+    case 'm':
       made.keep = op.keep;
       made.set = op.set;
-      int foreground = r.foreground, background = r.background;
       if (!eight) {
-        ApplyOp(op, foreground, background);
+        ApplyOp(op, r.foreground, r.background);
+        m.screen().SetColors(r.foreground, r.background);
       } else {
-        // Value by value, in the order they came.
-        std::string_view text(reinterpret_cast<const char*>(bytes + start), i - start);
-        for (;;) {
-          int v = 0;
-          PlainDigits(text, v);
-          ApplyRendition(foreground, background, v);
-          const size_t semicolon = FindSemicolon(text);
-          if (semicolon == std::string_view::npos) break;
-          text.remove_prefix(semicolon + 1);
-        }
+        // An 8 copies one colour into the other: value by value.
+        RunRenditions(m, r, {reinterpret_cast<const char*>(bytes + start), i - start});
       }
-      r.foreground = foreground;
-      r.background = background;
-      m.screen().SetColors(foreground, background);
       break;
-    }
     default:
       RunPlainCommand(m, r, rows, letter);
       break;
@@ -501,26 +492,13 @@ void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
 // state acts on or the end; returns where it stopped.
 size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i, size_t n) {
   const auto attr = static_cast<uint8_t>(r.background * 16 + r.foreground);
-  if (r.full_screen) {
-    // The text screen's own ring: the cell of index c (row * 80 + column)
-    // lies c + 80 * top cells into it, around the end.
-    constexpr int kCells = TextScreen::kRows * TextScreen::kColumns;
-    while (i < n && !kIsPlainControl[bytes[i]]) {
-      const int column = r.cursor % TextScreen::kColumns;
-      Cell* cell = &m.screen().RingCell(r.cursor);
-      const size_t limit = std::min(n, i + static_cast<size_t>(TextScreen::kColumns - column));
-      const size_t from = i;
-      while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
-      r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
-      if (r.cursor == kCells) Scroll(m, r, rows);
-    }
-    return i;
-  }
   const int width = r.width;
   const int end = (r.last_row + 1) * width;
-  // Row by row, as the rows lie side by side from the first cell.
+  // Row by row, so that no run passes the end of a row in the ring.
   while (i < n && !kIsPlainControl[bytes[i]]) {
-    const int row = r.cursor / width;
+    // The full screen's width is known, and dividing by it is cheap.
+    const int row =
+        width == TextScreen::kColumns ? r.cursor / TextScreen::kColumns : r.cursor / width;
     const int column = r.cursor - row * width;
     Cell* cell = rows.Row(row) + column;
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
@@ -597,32 +575,14 @@ AnsiRenderer::Fast FastOf(const AnsiRenderer& r) {
 }
 
 void EndSequence(Machine& m, AnsiRenderer& r, uint8_t letter) {
-  // The commonest case first: a rendition met before.
-  if (r.pending_size <= 9 && !r.general_rule_only) {
-    const uint64_t key = r.parameters_key << 8 | letter;
-    const AnsiRenderer::Shortcut& slot = Slot(r, key);
-    // A zero byte at the start would not show in the key.
-    if (slot.key == key && slot.letter == 'm' && (r.pending_size == 2 || r.pending_bytes[2] != 0)) {
-      ApplyOp({slot.keep, slot.set}, r.foreground, r.background);
-      m.screen().SetColors(r.foreground, r.background);
-      r.in_sequence = false;
-      r.pending_size = 0;
-      r.fast = FastOf(r);
-      return;
-    }
-  }
   Rows rows(m.screen(), r);
-  if (r.pending_size >= AnsiRenderer::kMaxPending) {
-    // Too long to keep its letter: the general rule, as for any byte.
-    SequenceByte(m, r, rows, letter);
-  } else {
-    r.pending_bytes[r.pending_size++] = static_cast<char>(letter);
-    if (!EndPendingShort(m, r, rows, true)) {
-      RunCommand(m, r, rows, r.pending(), static_cast<char>(letter));
-    }
-    r.in_sequence = false;
-    r.pending_size = 0;
+  // Fast::kParameters leaves room for the letter.
+  r.pending_bytes[r.pending_size++] = static_cast<char>(letter);
+  if (!EndPendingShort(m, r, rows, true)) {
+    RunCommand(m, r, rows, r.pending(), static_cast<char>(letter));
   }
+  r.in_sequence = false;
+  r.pending_size = 0;
   r.fast = FastOf(r);
 }
 
@@ -634,44 +594,6 @@ void PutAny(Machine& m, AnsiRenderer& r, std::string_view ch) {
   // change the screen size it takes.
   if (r.width < 40) SetUp(r);
   const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
-  if (ch.size() == 1 && r.in_sequence && !r.quoted && r.pending_size >= 2 &&
-      kIsCommandLetter[bytes[0]]) {
-    EndSequence(m, r, bytes[0]);
-    return;
-  }
-  // The one-byte cases that AnsiPutChar takes itself, for a renderer that
-  // is not set up for the full screen.
-  if (ch.size() == 1 && !r.full_screen) {
-    const uint8_t byte = bytes[0];
-    if (!r.in_sequence) {
-      const int cursor = r.cursor;
-      if (!kIsPlainControl[byte] && cursor + 1 < (r.last_row + 1) * r.width) {
-        // Rows side by side from the first cell, as in video memory.
-        m.screen().cells()[cursor] =
-            Cell{byte, static_cast<uint8_t>(r.background * 16 + r.foreground)};
-        r.cursor = static_cast<int16_t>(cursor + 1);
-        return;
-      }
-      if (byte == 27) {
-        r.in_sequence = true;
-        r.pending_bytes[0] = '\x1b';
-        r.pending_size = 1;
-        return;
-      }
-    } else if (!r.quoted) {
-      if (r.pending_size >= 2 && !kEndsParameters[byte]) {
-        if (r.pending_size < AnsiRenderer::kMaxPending) {
-          r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
-        }
-        return;
-      }
-      if (r.pending_size == 1 && byte == '[') {
-        r.pending_bytes[1] = '[';
-        r.pending_size = 2;
-        return;
-      }
-    }
-  }
   PutBytes(m, r, bytes, ch.size());
 }
 

@@ -99,7 +99,7 @@ inline constexpr std::array<bool, 256> kEndsParameters = [] {
 }();
 
 void Put(Machine& machine, AnsiRenderer& renderer, std::string_view bytes);
-// The command letter `letter` of a set-up renderer's pending sequence.
+// The command letter `letter` of the pending sequence, in Fast::kParameters.
 void EndSequence(Machine& machine, AnsiRenderer& renderer, uint8_t letter);
 
 }  // namespace ansi_detail
