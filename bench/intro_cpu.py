@@ -46,7 +46,9 @@ def frame_count(mode, data):
     return None
 
 
-def run(binary, mode, warmup, seconds):
+def spawn(binary, mode):
+    """Starts `binary` in graphics mode `mode` on a pseudo-terminal of 80x25
+    cells; returns its pid and the terminal's side."""
     pid, fd = pty.fork()
     if pid == 0:
         os.environ["TERM"] = "xterm-256color"
@@ -56,6 +58,11 @@ def run(binary, mode, warmup, seconds):
     # 80x25 cells; sixel sizes its picture from the pixel size.
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 384, 614))
     os.kill(pid, 28)  # SIGWINCH, in case it already asked
+    return pid, fd
+
+
+def run(binary, mode, warmup, seconds):
+    pid, fd = spawn(binary, mode)
     start = time.monotonic()
     chunks = []
     marks = {}

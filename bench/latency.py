@@ -10,17 +10,15 @@ Medians.
   python3 bench/latency.py [--rounds N] BINARY...
 """
 import argparse
-import fcntl
 import os
-import pty
 import re
 import select
 import signal
 import statistics
-import struct
 import sys
-import termios
 import time
+
+from intro_cpu import spawn
 
 
 def read_until(fd, done, timeout):
@@ -71,14 +69,7 @@ FIRST_FRAME = {
 
 def run(binary, mode, moves):
     start = time.monotonic()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.environ["TERM"] = "xterm-256color"
-        os.environ.pop("COLORTERM", None)
-        os.execv(binary, [binary, f"--graphics={mode}", "--colors=256", "--seed=1996",
-                          "--date=07-04-1996"])
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 384, 614))
-    os.kill(pid, signal.SIGWINCH)
+    pid, fd = spawn(binary, mode)
     _, _ = read_until(fd, FIRST_FRAME[mode], 10)
     first_frame = time.monotonic() - start
     os.write(fd, b" ")  # ends the intro
