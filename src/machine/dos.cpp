@@ -37,9 +37,14 @@ constexpr size_t kReadBufferBytes = 64 * 1024;
 
 // Opens `path` as a regular file, never through a symbolic link and never
 // waiting, so that a FIFO or a device of that name cannot hold the run.
-int OpenRegular(const std::string& path, int flags, FailSite site, const char* action) {
+// `size`, if given, becomes the file's size as it was opened.
+int OpenRegular(const std::string& path, int flags, FailSite site, const char* action,
+                uint64_t* size = nullptr) {
   const RegularOpen opened = OpenRegularFile(path, flags, /*follow_links=*/false);
-  if (opened.fd >= 0) return opened.fd;
+  if (opened.fd >= 0) {
+    if (size) *size = static_cast<uint64_t>(opened.size);
+    return opened.fd;
+  }
   if (opened.error != 0) FailFile(site, action, path, opened.error);
   FailNotRegular(site, action, path, opened.type);
 }
@@ -108,9 +113,10 @@ void Dos::Open(std::string_view name, OpenMode mode) {
   read_size_ = 0;
   read_pos_ = 0;
   read_at_end_ = false;
+  read_total_ = 0;
   switch (mode) {
     case OpenMode::kRead:
-      fd_ = OpenRegular(path, O_RDONLY, FailSite::kFileOpenRead, "read");
+      fd_ = OpenRegular(path, O_RDONLY, FailSite::kFileOpenRead, "read", &read_opened_size_);
       break;
     case OpenMode::kWrite: {
       struct stat before {};
@@ -252,7 +258,14 @@ bool Dos::RefillEof() {
     } while (n < 0 && errno == EINTR);
     if (n < 0) FailFile(FailSite::kFileRead, "read", name_, errno);
     read_size_ = static_cast<size_t>(n);
-    if (n == 0) read_at_end_ = true;
+    read_total_ += read_size_;
+    // A read that stops short at the size the file had when it was opened
+    // has met its end: the read after it would only return nothing. One
+    // that stops short of that size, as some network and user-space file
+    // systems do, or a file grown since, is read on.
+    if (n == 0 || (read_size_ < kReadBufferBytes && read_total_ >= read_opened_size_)) {
+      read_at_end_ = true;
+    }
   }
   return read_pos_ == read_size_ || read_buffer_[read_pos_] == 0x1A;
 }

@@ -120,7 +120,9 @@ class Dos {
   std::unique_ptr<uint8_t[]> read_buffer_;
   size_t read_size_ = 0;
   size_t read_pos_ = 0;
-  bool read_at_end_ = false;
+  bool read_at_end_ = false;  // the file has no bytes past those in the buffer
+  uint64_t read_total_ = 0;   // bytes read from the open file so far
+  uint64_t read_opened_size_ = 0;
   std::mt19937 random_;
 };
 

@@ -43,11 +43,12 @@ RegularOpen OpenRegularFile(const std::string& path, int flags, bool follow_link
     if (result.type == 0) result.type = S_IFIFO;  // whatever it is, it is not a regular file
     return result;
   }
-  // Regular files never block; the flag goes all the same, so that reads
-  // and writes behave as on any file. The status flags are the ones asked
+  // Regular files never block; for writing the flag goes all the same, so
+  // that writes behave as on any file. The status flags are the ones asked
   // for, so they need not be read back first.
-  ::fcntl(fd, F_SETFL, flags & O_APPEND);
+  if ((flags & O_ACCMODE) != O_RDONLY) ::fcntl(fd, F_SETFL, flags & O_APPEND);
   result.fd = fd;
+  result.size = st.st_size;
   return result;
 }
 

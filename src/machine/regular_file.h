@@ -15,12 +15,15 @@ struct RegularOpen {
   int fd = -1;      // the open file, or -1
   int error = 0;    // when fd is -1: the system's error number, or 0 when...
   mode_t type = 0;  // ...the name is not a regular file: its type (S_IFIFO, S_IFDIR, ...)
+  off_t size = 0;   // the open file's size when it was opened
 };
 
 // Opens `path` with `flags` (O_RDONLY, or O_WRONLY with O_CREAT and the
 // like; the file is created with 0666 less the umask) without waiting and
 // close-on-exec. With `follow_links` false a symbolic link is refused
-// (ELOOP). The descriptor returned blocks again, as any regular file's does.
+// (ELOOP). A descriptor open for writing blocks again, as any regular
+// file's does; one open only for reading keeps O_NONBLOCK, which a regular
+// file's reads never heed, and so costs no further call.
 RegularOpen OpenRegularFile(const std::string& path, int flags, bool follow_links);
 
 // Why an open failed, for a message: "it is a folder", "not a regular file"

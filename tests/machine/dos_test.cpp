@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,19 +121,21 @@ TEST(DosFiles, AnUnfinishedReplaceLeavesNothingBehind) {
 TEST(DosFiles, BlocksReadWhatBytesRead) {
   TempDir dir;
   const std::string big(10000, 'x');
-  const std::vector<std::string> contents = {"",
-                                             "plain",
+  const std::vector<std::string> contents = {"", "plain",
                                              std::string("ab\x1A"
                                                          "cd",
                                                          5),
-                                             std::string("\x1A", 1),
-                                             big,
+                                             std::string("\x1A", 1), big,
                                              big.substr(0, 4096) + std::string("\x1A"
                                                                                "tail",
                                                                                5),
                                              big + std::string("\x1A"
                                                                "z",
-                                                               2)};
+                                                               2),
+                                             // Around the 64 KiB of one read.
+                                             std::string(65535, 'y'), std::string(65536, 'y'),
+                                             std::string(65537, 'y'),
+                                             std::string(2 * 65536 + 3, 'y')};
   for (const std::string& content : contents) {
     WriteFile("f", content);
     Dos dos;
@@ -153,6 +156,25 @@ TEST(DosFiles, BlocksReadWhatBytesRead) {
     ExpectFailure([&] { dos.ReadBlock(); }, FailSite::kFileRead);
     ExpectFailure([&] { dos.Eof(); }, FailSite::kFileRead);
     ExpectFailure([&] { dos.ReadChar(); }, FailSite::kFileRead);
+  }
+}
+
+// What is added to a file after it is opened is read as long as reading
+// has not yet met the end.
+TEST(DosFiles, AFileThatGrowsWhileOpenIsReadOn) {
+  TempDir dir;
+  for (const size_t first : {size_t{10}, size_t{65536}, size_t{70000}}) {
+    WriteFile("g", std::string(first, 'a'));
+    Dos dos;
+    dos.Open("g", OpenMode::kRead);
+    {
+      std::ofstream more("g", std::ios::binary | std::ios::app);
+      more << std::string(100000, 'b');
+    }
+    std::string read;
+    while (!dos.Eof()) read += dos.ReadBlock();
+    EXPECT_EQ(read, std::string(first, 'a') + std::string(100000, 'b')) << first;
+    dos.Close();
   }
 }
 
