@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "machine/machine.h"
 #include "machine/real.h"
 
@@ -427,7 +431,13 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* byt
       const uint64_t key = ShortcutKey(word, length);
       AnsiRenderer::Shortcut& slot = Slot(r, key);
       if (slot.key == key) {
-        RunShortcut(m, r, rows, slot);
+        // Seven sequences in ten set colours: those without the call.
+        if (slot.letter == 'm') {
+          ApplyOp({slot.keep, slot.set}, r.foreground, r.background);
+          m.screen().SetColors(r.foreground, r.background);
+        } else {
+          RunShortcut(m, r, rows, slot);
+        }
         return i + length;
       }
       return ReadShortSequence(m, r, rows, bytes, i, n, &slot);
@@ -488,6 +498,52 @@ void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
   r.pending_size = 0;
 }
 
+#if defined(__SSE2__)
+// The visible characters from `i` up to `limit` or a byte the plain state
+// acts on, as cells from `cell` on; returns where it stopped. Sixteen bytes
+// are looked at together, and a run's cells are written with stores that
+// overlap within it, never past it: no branch hangs on each byte.
+size_t CopyText(const uint8_t* bytes, size_t i, size_t limit, Cell* cell, uint8_t attr) {
+  const __m128i a = _mm_set1_epi8(static_cast<char>(attr));
+  while (limit - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i controls = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(27)), _mm_cmpeq_epi8(v, _mm_set1_epi8(13))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(10)), _mm_cmpeq_epi8(v, _mm_set1_epi8(7))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(controls));
+    auto* out = reinterpret_cast<__m128i*>(cell);
+    if (mask == 0) {
+      _mm_storeu_si128(out, _mm_unpacklo_epi8(v, a));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, a));
+      i += 16;
+      cell += 16;
+      continue;
+    }
+    const unsigned length = static_cast<unsigned>(std::countr_zero(mask));
+    const uint8_t* const run_end = bytes + i + length;
+    Cell* const cells_end = cell + length;
+    if (length >= 8) {
+      _mm_storeu_si128(out, _mm_unpacklo_epi8(v, a));
+      const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run_end - 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells_end - 8), _mm_unpacklo_epi8(last, a));
+    } else if (length >= 4) {
+      _mm_storel_epi64(out, _mm_unpacklo_epi8(v, a));
+      uint32_t w;
+      std::memcpy(&w, run_end - 4, 4);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(cells_end - 4),
+                       _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), a));
+    } else if (length > 0) {
+      cell[0] = Cell{bytes[i], attr};
+      cells_end[-1] = Cell{run_end[-1], attr};
+      cell[length / 2] = Cell{bytes[i + length / 2], attr};
+    }
+    return i + length;
+  }
+  while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
+  return i;
+}
+#endif
+
 // Draws the visible characters from `i` on, up to a byte that the plain
 // state acts on or the end; returns where it stopped.
 size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i, size_t n) {
@@ -503,7 +559,11 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
     Cell* cell = rows.Row(row) + column;
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
     const size_t from = i;
+#if defined(__SSE2__)
+    i = CopyText(bytes, i, limit, cell, attr);
+#else
     while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
+#endif
     r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
     if (r.cursor == end) Scroll(m, r, rows);
   }

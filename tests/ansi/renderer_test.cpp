@@ -346,7 +346,19 @@ TEST(AnsiRenderer, ABlockDrawsAsItsBytesOneByOne) {
       s += "\x1b[" + std::to_string(31 + i % 7) + "mline " + std::to_string(i) + "\r\n";
     return s;
   }();
+  // Runs of every length up to past 32 over a filled screen, each followed
+  // by a move past two cells that must keep what they held.
+  const std::string runs = [] {
+    std::string s = "\x1b[44m" + std::string(1999, 'x') + "\x1b[H";
+    for (int length = 0; length <= 40; ++length) {
+      s += "\x1b[3" + std::to_string(length % 8) + "m" +
+           std::string(static_cast<size_t>(length), static_cast<char>('a' + length % 26)) +
+           "\x1b[2C";
+    }
+    return s;
+  }();
   const std::vector<std::string> inputs = {
+      runs,
       "\x1b[1;33;44mHi\x1b[0m there\x1b[12;70Hedge of the row and past it",
       "\x1b[9999;9999H!\x1b[99999;1H?\x1b[;7H.\x1b[3;H,\x1b[5A\x1b[B\x1b[0C\x1b[12D",
       "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;31mX\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;"
