@@ -408,11 +408,6 @@ void RunShortcut(Machine& m, AnsiRenderer& r, Rows& rows, const AnsiRenderer::Sh
   }
 }
 
-AnsiRenderer::Shortcut& Slot(AnsiRenderer& r, uint64_t key) {
-  constexpr int kSlotBits = std::countr_zero(AnsiRenderer::kShortcuts);
-  return r.shortcuts[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-}
-
 // A short sequence from `i` on (just after the "["), from its shortcut when
 // one was kept; as ReadShortSequence.
 size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i,
@@ -429,7 +424,7 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* byt
       const size_t length = static_cast<size_t>(std::countr_zero(ends) / 8 + 1);
       if (!kIsCommandLetter[bytes[i + length - 1]]) return 0;
       const uint64_t key = ShortcutKey(word, length);
-      AnsiRenderer::Shortcut& slot = Slot(r, key);
+      AnsiRenderer::Shortcut& slot = r.Slot(key);
       if (slot.key == key) {
         // Seven sequences in ten set colours: those without the call.
         if (slot.letter == 'm') {
@@ -458,7 +453,7 @@ bool EndPendingShort(Machine& m, AnsiRenderer& r, Rows& rows, bool gathered) {
   if (length <= 8) {
     const uint64_t key = gathered ? r.parameters_key << 8 | bytes[r.pending_size - 1]
                                   : ShortcutKey(bytes + 2, length);
-    slot = &Slot(r, key);
+    slot = &r.Slot(key);
     // A zero byte at the start would not show in the key; no short
     // sequence has one anywhere.
     if (slot->key == key && bytes[2] != 0) {

@@ -77,6 +77,12 @@ struct AnsiRenderer {
   };
   static constexpr size_t kShortcuts = 128;
   std::array<Shortcut, kShortcuts> shortcuts{};
+  // Where the shortcut of `key` is kept, if it is.
+  Shortcut& Slot(uint64_t key) {
+    constexpr int kSlotBits = 7;
+    static_assert(size_t{1} << kSlotBits == kShortcuts);
+    return shortcuts[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+  }
 };
 
 namespace ansi_detail {
@@ -140,6 +146,22 @@ inline void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_vi
         return;
       }
       if (byte != '"') {
+        // A colour change met before, of at most eight bytes after "ESC [",
+        // none of them a zero (which the gathered key would not show).
+        if (byte == 'm' && r.pending_size <= 9 &&
+            (r.pending_size == 2 || r.pending_bytes[2] != 0)) {
+          const uint64_t key = r.parameters_key << 8 | byte;
+          const AnsiRenderer::Shortcut& s = r.Slot(key);
+          if (s.key == key) {
+            r.foreground = (r.foreground & s.keep & 0xFF) | (s.set & 0xFF);
+            r.background = (r.background & s.keep >> 8) | s.set >> 8;
+            machine.screen().SetColors(r.foreground, r.background);
+            r.in_sequence = false;
+            r.pending_size = 0;
+            r.fast = Fast::kPlain;
+            return;
+          }
+        }
         ansi_detail::EndSequence(machine, renderer, byte);
         return;
       }
