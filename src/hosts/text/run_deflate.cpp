@@ -210,24 +210,35 @@ void RunDeflater::GenBitLength(Tree& t, const Shape& s) {
   }
 }
 
-void RunDeflater::ScanTree(Tree& t, int max_code) {
-  int prevlen = -1, nextlen = t.len[0], count = 0;
+namespace {
+
+// The codes that describe a tree's code lengths `len[0..max_code]` (with a
+// guard past them), in zlib's run-length form: `emit(symbol, extra,
+// extra_bits)` for each in order. Counting them and sending them walk
+// the lengths alike.
+template <typename Emit>
+void ForEachLengthCode(const uint16_t* len, int max_code, Emit emit) {
+  int prevlen = -1, nextlen = len[0], count = 0;
   int max_count = 7, min_count = 4;
   if (nextlen == 0) max_count = 138, min_count = 3;
-  t.len[static_cast<size_t>(max_code) + 1] = 0xffff;  // a guard
   for (int n = 0; n <= max_code; ++n) {
     const int curlen = nextlen;
-    nextlen = t.len[static_cast<size_t>(n) + 1];
+    nextlen = len[n + 1];
     if (++count < max_count && curlen == nextlen) continue;
     if (count < min_count) {
-      lengths_.freq[curlen] = static_cast<uint16_t>(lengths_.freq[curlen] + count);
+      do {
+        emit(curlen, 0, 0);
+      } while (--count != 0);
     } else if (curlen != 0) {
-      if (curlen != prevlen) ++lengths_.freq[curlen];
-      ++lengths_.freq[kRepeat3To6];
+      if (curlen != prevlen) {
+        emit(curlen, 0, 0);
+        --count;
+      }
+      emit(kRepeat3To6, count - 3, 2);
     } else if (count <= 10) {
-      ++lengths_.freq[kZeros3To10];
+      emit(kZeros3To10, count - 3, 3);
     } else {
-      ++lengths_.freq[kZeros11To138];
+      emit(kZeros11To138, count - 11, 7);
     }
     count = 0;
     prevlen = curlen;
@@ -241,43 +252,19 @@ void RunDeflater::ScanTree(Tree& t, int max_code) {
   }
 }
 
+}  // namespace
+
+void RunDeflater::ScanTree(Tree& t, int max_code) {
+  t.len[static_cast<size_t>(max_code) + 1] = 0xffff;  // a guard
+  ForEachLengthCode(t.len.data(), max_code,
+                    [&](int symbol, int, int) { ++lengths_.freq[static_cast<size_t>(symbol)]; });
+}
+
 void RunDeflater::SendTree(const Tree& t, int max_code) {
-  auto send = [&](int c) { SendBits(lengths_.code[c], lengths_.len[c]); };
-  int prevlen = -1, nextlen = t.len[0], count = 0;
-  int max_count = 7, min_count = 4;
-  if (nextlen == 0) max_count = 138, min_count = 3;
-  for (int n = 0; n <= max_code; ++n) {
-    const int curlen = nextlen;
-    nextlen = t.len[static_cast<size_t>(n) + 1];
-    if (++count < max_count && curlen == nextlen) continue;
-    if (count < min_count) {
-      do {
-        send(curlen);
-      } while (--count != 0);
-    } else if (curlen != 0) {
-      if (curlen != prevlen) {
-        send(curlen);
-        --count;
-      }
-      send(kRepeat3To6);
-      SendBits(static_cast<uint32_t>(count - 3), 2);
-    } else if (count <= 10) {
-      send(kZeros3To10);
-      SendBits(static_cast<uint32_t>(count - 3), 3);
-    } else {
-      send(kZeros11To138);
-      SendBits(static_cast<uint32_t>(count - 11), 7);
-    }
-    count = 0;
-    prevlen = curlen;
-    if (nextlen == 0) {
-      max_count = 138, min_count = 3;
-    } else if (curlen == nextlen) {
-      max_count = 6, min_count = 3;
-    } else {
-      max_count = 7, min_count = 4;
-    }
-  }
+  ForEachLengthCode(t.len.data(), max_code, [&](int symbol, int extra, int extra_bits) {
+    SendBits(lengths_.code[static_cast<size_t>(symbol)], lengths_.len[static_cast<size_t>(symbol)]);
+    if (extra_bits != 0) SendBits(static_cast<uint32_t>(extra), extra_bits);
+  });
 }
 
 int RunDeflater::BuildLengthsTree() {
