@@ -132,15 +132,6 @@ void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
 }
 
-// What a rendition value other than 8 does to the colours, the foreground
-// in the low byte and the background in the high byte: each becomes
-// (colour & keep) | set. A run of such values is one op as well; 8 copies
-// the background into the foreground and is not of this form.
-struct RenditionOp {
-  uint16_t keep = 0x0F0F;
-  uint16_t set = 0;
-};
-
 constexpr RenditionOp MakeOp(int keep_foreground, int set_foreground, int keep_background,
                              int set_background) {
   return {static_cast<uint16_t>(keep_background << 8 | keep_foreground),
@@ -171,18 +162,13 @@ constexpr RenditionOp Then(RenditionOp first, RenditionOp then) {
           static_cast<uint16_t>((first.set & then.keep) | then.set)};
 }
 
-void ApplyOp(RenditionOp op, int& foreground, int& background) {
-  foreground = (foreground & op.keep & 0xFF) | (op.set & 0xFF);
-  background = (background & op.keep >> 8) | op.set >> 8;
-}
-
 // On the colours held in locals: the renderer's own fields are written once
 // per sequence.
 [[gnu::always_inline]] inline void ApplyRendition(int& foreground, int& background, int value) {
   if (value == 8) {
     foreground = background;
   } else {
-    ApplyOp(OpOf(value), foreground, background);
+    OpOf(value).Apply(foreground, background);
   }
 }
 
@@ -368,10 +354,9 @@ size_t ReadShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t*
       Step(r, letter, made.first);
       break;
     case 'm':
-      made.keep = op.keep;
-      made.set = op.set;
+      made.colours = op;
       if (!eight) {
-        ApplyOp(op, r.foreground, r.background);
+        op.Apply(r.foreground, r.background);
         m.screen().SetColors(r.foreground, r.background);
       } else {
         // An 8 copies one colour into the other: value by value.
@@ -386,12 +371,9 @@ size_t ReadShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t*
   return i + 1;
 }
 
-void RunShortcut(Machine& m, AnsiRenderer& r, Rows& rows, const AnsiRenderer::Shortcut& s) {
+// A shortcut's moves and plain commands.
+void RunOtherShortcut(Machine& m, AnsiRenderer& r, Rows& rows, const AnsiRenderer::Shortcut& s) {
   switch (s.letter) {
-    case 'm':
-      ApplyOp({s.keep, s.set}, r.foreground, r.background);
-      m.screen().SetColors(r.foreground, r.background);
-      break;
     case 'H':
     case 'f':
       MoveTo(r, s.first, s.second);
@@ -406,6 +388,18 @@ void RunShortcut(Machine& m, AnsiRenderer& r, Rows& rows, const AnsiRenderer::Sh
       RunPlainCommand(m, r, rows, s.letter);
       break;
   }
+}
+
+// Seven sequences in ten set colours: wherever a shortcut is run, those
+// are done there, without a call.
+[[gnu::always_inline]] inline void RunShortcut(Machine& m, AnsiRenderer& r, Rows& rows,
+                                               const AnsiRenderer::Shortcut& s) {
+  if (s.letter != 'm') {
+    RunOtherShortcut(m, r, rows, s);
+    return;
+  }
+  s.colours.Apply(r.foreground, r.background);
+  m.screen().SetColors(r.foreground, r.background);
 }
 
 // A short sequence from `i` on (just after the "["), from its shortcut when
@@ -426,13 +420,7 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* byt
       const uint64_t key = ShortcutKey(word, length);
       AnsiRenderer::Shortcut& slot = r.Slot(key);
       if (slot.key == key) {
-        // Seven sequences in ten set colours: those without the call.
-        if (slot.letter == 'm') {
-          ApplyOp({slot.keep, slot.set}, r.foreground, r.background);
-          m.screen().SetColors(r.foreground, r.background);
-        } else {
-          RunShortcut(m, r, rows, slot);
-        }
+        RunShortcut(m, r, rows, slot);
         return i + length;
       }
       return ReadShortSequence(m, r, rows, bytes, i, n, &slot);
@@ -493,12 +481,13 @@ void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
   r.pending_size = 0;
 }
 
-#if defined(__SSE2__)
 // The visible characters from `i` up to `limit` or a byte the plain state
-// acts on, as cells from `cell` on; returns where it stopped. Sixteen bytes
-// are looked at together, and a run's cells are written with stores that
-// overlap within it, never past it: no branch hangs on each byte.
+// acts on, as cells from `cell` on; returns where it stopped. Where the
+// machine has SSE2, sixteen bytes are looked at together, and a run's cells
+// are written with stores that overlap within it, never past it: no branch
+// hangs on each byte.
 size_t CopyText(const uint8_t* bytes, size_t i, size_t limit, Cell* cell, uint8_t attr) {
+#if defined(__SSE2__)
   const __m128i a = _mm_set1_epi8(static_cast<char>(attr));
   while (limit - i >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
@@ -534,10 +523,10 @@ size_t CopyText(const uint8_t* bytes, size_t i, size_t limit, Cell* cell, uint8_
     }
     return i + length;
   }
+#endif
   while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
   return i;
 }
-#endif
 
 // Draws the visible characters from `i` on, up to a byte that the plain
 // state acts on or the end; returns where it stopped.
@@ -554,11 +543,7 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
     Cell* cell = rows.Row(row) + column;
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
     const size_t from = i;
-#if defined(__SSE2__)
     i = CopyText(bytes, i, limit, cell, attr);
-#else
-    while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
-#endif
     r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
     if (r.cursor == end) Scroll(m, r, rows);
   }

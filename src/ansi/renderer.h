@@ -12,6 +12,19 @@
 
 namespace zyr {
 
+// What a rendition value other than 8 does to the colours, the foreground
+// in the low byte and the background in the high byte: each becomes
+// (colour & keep) | set. A run of such values is one op as well; 8 copies
+// the background into the foreground and is not of this form.
+struct RenditionOp {
+  uint16_t keep = 0x0F0F;
+  uint16_t set = 0;
+  void Apply(int& foreground, int& background) const {
+    foreground = (foreground & keep & 0xFF) | (set & 0xFF);
+    background = (background & keep >> 8) | set >> 8;
+  }
+};
+
 // The renderer's program-wide state: its own cursor and colours, and the
 // sequence being read. One instance lives for the whole run; nothing resets
 // it between calls.
@@ -68,9 +81,7 @@ struct AnsiRenderer {
   struct Shortcut {
     uint64_t key = 0;  // the bytes after "ESC [" up to the letter, the letter lowest; 0 for none
     char letter = 0;
-    // m: the foreground (low byte) and background (high byte) become
-    // (colour & keep) | set.
-    uint16_t keep = 0, set = 0;
+    RenditionOp colours;  // m
     // H and f: the row and column from 0, not yet kept within the screen;
     // A to D: the count.
     int16_t first = 0, second = 0;
@@ -153,8 +164,7 @@ inline void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_vi
           const uint64_t key = r.parameters_key << 8 | byte;
           const AnsiRenderer::Shortcut& s = r.Slot(key);
           if (s.key == key) {
-            r.foreground = (r.foreground & s.keep & 0xFF) | (s.set & 0xFF);
-            r.background = (r.background & s.keep >> 8) | s.set >> 8;
+            s.colours.Apply(r.foreground, r.background);
             machine.screen().SetColors(r.foreground, r.background);
             r.in_sequence = false;
             r.pending_size = 0;
