@@ -91,6 +91,18 @@ def run(binary, mode, warmup, seconds):
     return (cpu1 - cpu0) / 1e6 / max(frames, 1), len(window) / max(frames, 1)
 
 
+def taking_turns(binaries, modes, rounds, measure):
+    """measure(binary, mode) for every pair, `rounds` times, the binaries
+    taking turns so that they share the machine's load alike; the results
+    by (binary, mode)."""
+    results = {(b, m): [] for b in binaries for m in modes}
+    for _ in range(rounds):
+        for mode in modes:
+            for binary in binaries:
+                results[(binary, mode)].append(measure(binary, mode))
+    return results
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=5)
@@ -99,12 +111,8 @@ def main():
     parser.add_argument("binaries", nargs="+")
     args = parser.parse_args()
     modes = args.modes.split(",")
-    results = {(b, m): [] for b in args.binaries for m in modes}
-    for _ in range(args.rounds):
-        for mode in modes:
-            for binary in args.binaries:
-                ms, size = run(binary, mode, 1.0, args.seconds)
-                results[(binary, mode)].append((ms, size))
+    results = taking_turns(args.binaries, modes, args.rounds,
+                           lambda binary, mode: run(binary, mode, 1.0, args.seconds))
     for mode in modes:
         line = [f"intro {mode:8s}"]
         for binary in args.binaries:

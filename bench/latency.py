@@ -18,7 +18,7 @@ import statistics
 import sys
 import time
 
-from intro_cpu import spawn
+from intro_cpu import spawn, taking_turns
 
 
 def read_until(fd, done, timeout):
@@ -96,11 +96,8 @@ def main():
     parser.add_argument("binaries", nargs="+")
     args = parser.parse_args()
     modes = args.modes.split(",")
-    results = {(b, m): [] for b in args.binaries for m in modes}
-    for _ in range(args.rounds):
-        for mode in modes:
-            for binary in args.binaries:
-                results[(binary, mode)].append(run(binary, mode, args.moves))
+    results = taking_turns(args.binaries, modes, args.rounds,
+                           lambda binary, mode: run(binary, mode, args.moves))
     for mode in modes:
         for binary in args.binaries:
             rs = results[(binary, mode)]
