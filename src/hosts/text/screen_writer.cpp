@@ -554,14 +554,9 @@ void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& ou
   // group whose colours are set already if one has them (the first of two
   // by its first cell), else the one whose first cell comes first; the
   // colours of what is typed next (`last`) only when nothing else is left.
-  struct Key {
-    TermColor bg, fg;
-    bool blank;
-    bool operator==(const Key&) const = default;
-  };
   auto key_of = [](const DisplayCell& c) {
     const bool blank = c.glyph == ' ';
-    return Key{c.bg, blank ? 0 : c.fg, blank};
+    return GroupKey{c.bg, blank ? 0 : c.fg, blank};
   };
   groups_.clear();
   group_of_.resize(changed_.size());
@@ -572,18 +567,18 @@ void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& ou
     slots_.fill({});
   }
   for (size_t j = 0; j < changed_.size(); ++j) {
-    const Key key = key_of(Look(static_cast<size_t>(changed_[j])));
+    const GroupKey key = key_of(Look(static_cast<size_t>(changed_[j])));
     size_t h = ((key.bg * 0x9E3779B1u) ^ (key.fg * 0x85EBCA77u) ^ (key.blank ? 0x27D4EB2Fu : 0)) %
                slots_.size();
     for (;; h = (h + 1) % slots_.size()) {
       Slot& slot = slots_[h];
       if (slot.stamp != slot_stamp_) {
         slot = Slot{slot_stamp_, static_cast<int>(groups_.size())};
-        groups_.push_back(GroupInfo{key.bg, key.fg, key.blank, 0, 0, false});
+        groups_.push_back(GroupInfo{key, 0, 0, false});
         break;
       }
       const GroupInfo& g = groups_[static_cast<size_t>(slot.group)];
-      if (Key{g.bg, g.fg, g.blank} == key) break;
+      if (g.key == key) break;
     }
     const int group = slots_[h].group;
     group_of_[j] = group;
@@ -601,7 +596,7 @@ void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& ou
     GroupInfo& g = groups_[static_cast<size_t>(group_of_[j])];
     left_[static_cast<size_t>(g.begin + g.count++)] = changed_[j];
   }
-  std::optional<Key> last_key;
+  std::optional<GroupKey> last_key;
   if (last) last_key = key_of(*last);
   for (size_t left = groups_.size(); left > 0; --left) {
     // Groups are numbered in the order of their first cells.
@@ -609,12 +604,14 @@ void ScreenWriter::DrawByColour(std::optional<DisplayCell> last, std::string& ou
     for (size_t k = 0; k < groups_.size(); ++k) {
       const GroupInfo& g = groups_[k];
       if (g.drawn) continue;
-      if (last_key && Key{g.bg, g.fg, g.blank} == *last_key) {
+      if (last_key && g.key == *last_key) {
         typing = static_cast<int>(k);
         continue;
       }
       if (pick < 0) pick = static_cast<int>(k);
-      if (current < 0 && g.bg == bg_ && (g.blank || g.fg == fg_)) current = static_cast<int>(k);
+      if (current < 0 && g.key.bg == bg_ && (g.key.blank || g.key.fg == fg_)) {
+        current = static_cast<int>(k);
+      }
     }
     if (current >= 0) pick = current;
     if (pick < 0) pick = typing;

@@ -166,9 +166,15 @@ class ScreenWriter {
   std::vector<int> changed_, left_;
   std::vector<size_t> still_;  // DrawInRows: the least the cells from each on cost
   // DrawByColour's groups of cells, and the table that finds them.
-  struct GroupInfo {
+  // What one setting of the colours serves: a blank needs only its
+  // background (fg 0), anything else both colours.
+  struct GroupKey {
     TermColor bg, fg;
     bool blank;
+    bool operator==(const GroupKey&) const = default;
+  };
+  struct GroupInfo {
+    GroupKey key;
     int begin, count;  // its cells in left_
     bool drawn;
   };
