@@ -118,9 +118,8 @@ TEST(DropFile, EveryFormatGivesTheSameCaller) {
          e.node.reset();
          e.rows = 25;
        }},
-      {"CHAIN.TXT with its node line", DropFormat::kChainTxt,
-       Join(ChainLines(), "\r\n") + "3\r\n", "chain.txt",
-       [](DropInfo& e) { e.rows = 25; }},
+      {"CHAIN.TXT with its node line", DropFormat::kChainTxt, Join(ChainLines(), "\r\n") + "3\r\n",
+       "chain.txt", [](DropInfo& e) { e.rows = 25; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
