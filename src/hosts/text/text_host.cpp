@@ -124,6 +124,7 @@ class TextHost : public Host {
   DisplayGrid grid_{};
   WindowSize size_;
   bool too_small_ = false;
+  bool view_ = false;  // 24 rows of the 25, following the cursor
   bool notice_shown_ = false;
   // What the terminal shows now, to know what must be drawn again.
   bool shown_graphics_ = false;
@@ -301,11 +302,16 @@ void TextHost::Detect() {
 
 void TextHost::Relayout() {
   size_ = channel_->Size();
-  too_small_ = size_.rows < kScreenRows || size_.columns < kScreenColumns;
-  const int row0 = too_small_ ? 0 : (size_.rows - kScreenRows) / 2;
+  // A terminal one row short (80x24, the default of many) shows the screen
+  // through a view of 24 rows that follows the cursor.
+  view_ = size_.rows == kScreenRows - 1 && size_.columns >= kScreenColumns;
+  const int rows = view_ ? kScreenRows - 1 : kScreenRows;
+  too_small_ = size_.rows < rows || size_.columns < kScreenColumns;
+  const int row0 = too_small_ ? 0 : (size_.rows - rows) / 2;
   const int column0 = too_small_ ? 0 : (size_.columns - kScreenColumns) / 2;
+  writer_.SetVisibleRows(rows);
   writer_.SetOrigin(row0, column0, column0 + kScreenColumns == size_.columns,
-                    row0 + kScreenRows == size_.rows);
+                    row0 + rows == size_.rows);
   writer_.Invalidate();
   picture_valid_ = false;
   clear_under_picture_ = true;
@@ -480,7 +486,15 @@ void TextHost::PresentText(Machine& machine, std::string& out) {
   last_blink_on_ = blink_on;
   TextScreenToGrid(machine.screen(), colors_, blink_on, grid_);
   const TextScreen& s = machine.screen();
-  writer_.Render(grid_, ConsoleCursor(s, colors_), out);
+  ScreenWriter::Cursor cursor = ConsoleCursor(s, colors_);
+  if (view_) {
+    // Rows 1-24, or 2-25 while the cursor is on row 25.
+    if (cursor.row >= kScreenRows) {
+      std::copy(grid_.begin() + kScreenColumns, grid_.end(), grid_.begin());
+      --cursor.row;
+    }
+  }
+  writer_.Render(grid_, cursor, out);
 }
 
 void TextHost::PresentGraphics(Machine& machine, std::string& out) {
@@ -513,7 +527,7 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
       return;
     case GraphicsMode::kKitty:
       out += "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(column0 + 1) + "H";
-      EncodeKittyFrame(vga, kScreenColumns, kScreenRows, out);
+      EncodeKittyFrame(vga, kScreenColumns, view_ ? kScreenRows - 1 : kScreenRows, out);
       break;
     case GraphicsMode::kSixel: {
       int cell_w = size_.width_px > 0 ? size_.width_px / size_.columns : answers_.cell_width_px;
