@@ -228,34 +228,45 @@ TEST(DoorLine, AnApplicationCompleteAtTheClosingScreenIsKeptHoweverTheCallEnds) 
 }
 
 // Four MiB typed at once while the door still asks what the terminal is:
-// a few keys are kept, the rest dropped, and the caller is then served.
+// a few keys are kept, the rest dropped or left waiting in the line, and
+// the caller is then served.
 TEST(DoorLine, AFloodBeforeTheStartIsBoundedAndTheCallerThenServed) {
   testing::TempDir dir;
   Service service({"--door", "--telnet"});
   const int s = service.Connect();
   ASSERT_GE(s, 0);
+  // The caller says who it is, then only reads: its answers would queue
+  // behind the flood, as any real client's would.
+  Caller caller(s, true);
+  caller.set_answering(false);
   std::thread flood([s] {
     const std::string chunk(64 * 1024, 'a');
     for (int i = 0; i < 64; ++i) {
       if (::send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
     }
   });
-  Caller caller(s, true);
   // Reads (and so lets the flood through) until the menu shows: the
   // flood's first key ends the intro.
   const bool menu = caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 60);
-  flood.join();
+  if (!menu) {
+    ::shutdown(s, SHUT_RDWR);
+    flood.join();
+  }
   ASSERT_TRUE(menu) << caller.screen().Dump();
   const pid_t door = service.Door();
   ASSERT_GT(door, 0);
   EXPECT_LT(PeakKb(door), 16 * 1024);
-  caller.Type("\x1b[A\r");  // Up to Quit, Enter
-  EXPECT_TRUE(caller.RunUntilClosed(30));
+  // The flood is still in the line, the end of the connection behind it:
+  // the caller's line drops (a reset), and the door is gone at once.
+  const linger drop{1, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+  ::shutdown(s, SHUT_RDWR);  // the flood's send ends
+  flood.join();
   ::close(s);
-  EXPECT_EQ(service.Log(), "zyrapp: node 1, alias \"\": quit at the menu\n");
+  EXPECT_EQ(service.Log(), "zyrapp: node 1, alias \"\": hung up\n");
 }
 
-// A terminal type of a mebibyte and a subnegotiation past every bound:
+// A terminal type and a subnegotiation past every bound:
 // neither is kept, neither is typed.
 TEST(DoorLine, OversizedNegotiationIsDroppedWhole) {
   testing::TempDir dir;
@@ -263,11 +274,10 @@ TEST(DoorLine, OversizedNegotiationIsDroppedWhole) {
   const int s = service.Connect();
   ASSERT_GE(s, 0);
   Caller caller(s, true);
-  caller.set_terminal_type(std::string(1 << 20, 'T'));
-  // An unknown option's subnegotiation of 64 KiB of letters that would
-  // be keys, then Up to Quit and Enter.
+  caller.set_terminal_type(std::string(20 * 1024, 'T'));
+  // An unknown option's subnegotiation of letters that would be keys.
   std::string sub = {'\xff', '\xfa', '\x42'};
-  sub += std::string(64 * 1024, 'q');
+  sub += std::string(20 * 1024, 'q');
   sub += {'\xff', '\xf0'};
   ASSERT_EQ(::send(s, sub.data(), sub.size(), MSG_NOSIGNAL), static_cast<ssize_t>(sub.size()));
   ASSERT_TRUE(caller.RunUntil([&] { return ShowsIntro(caller); }, 30));

@@ -44,6 +44,12 @@ constexpr int64_t kFirstScreenMs = 50;
 // question, then a return and blanks over what a terminal without ANSI
 // shows of it.
 constexpr const char* kAnsiQuestion = "\x1b[6n\r      \r";
+// What a caller may send once the run has started, however fast it sends:
+// a burst (a long paste, everything typed ahead) and a steady rate far
+// beyond typing. The rest waits in the line, so a flood costs the door
+// next to nothing.
+constexpr double kCallerBurstBytes = 16 * 1024;
+constexpr double kCallerBytesPerSecond = 2 * 1024;
 // A caller's intro frames end with the cursor-position query instead.
 constexpr const char* kCallerFrameQuery = "\x1b[6n";
 
@@ -150,8 +156,10 @@ class TextHost : public Host {
   // A caller on a board's line, or nothing.
   std::optional<CallerLine> caller_;
   BbsInput bbs_;
-  size_t early_bytes_ = 0;   // kept in early_keys_ before the start
-  bool ansi_asked_ = false;  // kAnsiQuestion went, its answer not yet taken
+  size_t early_bytes_ = 0;             // kept in early_keys_ before the start
+  double intake_ = kCallerBurstBytes;  // what the caller may still send now
+  int64_t intake_us_ = 0;              // when intake_ was last topped up
+  bool ansi_asked_ = false;            // kAnsiQuestion went, its answer not yet taken
   bool ansi_answered_ = false;
   bool probe_answered_ = false;
   bool type_applied_ = false;  // the terminal's type was looked at
@@ -200,6 +208,7 @@ bool TextHost::Probe(std::string& error) {
   Relayout();
   started_ = true;
   start_ms_ = last_key_ms_ = NowMs();
+  intake_us_ = NowUs();
   return true;
 }
 
@@ -391,8 +400,23 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
   // Never longer than a second, so nothing is missed for long and a
   // caller's limits are kept.
   timeout_ms = std::clamp<int64_t>(timeout_ms, 0, 1000);
+  if (caller_ && started_) {
+    const int64_t now_us = NowUs();
+    intake_ = std::min(kCallerBurstBytes, intake_ + static_cast<double>(now_us - intake_us_) *
+                                                        1e-6 * kCallerBytesPerSecond);
+    intake_us_ = now_us;
+    channel_->SetReadLimit(static_cast<size_t>(intake_));
+    // A line held back is looked at again once a little may come.
+    if (intake_ < 1) timeout_ms = std::min<int64_t>(timeout_ms, 100);
+  }
   std::string bytes;
-  if (channel_->Read(bytes, timeout_ms) == ChannelRead::kHungUp) {
+  const uint64_t read_before = channel_->bytes_read();
+  const ChannelRead read = channel_->Read(bytes, timeout_ms);
+  if (caller_ && started_) {
+    const uint64_t taken = std::max<uint64_t>(channel_->bytes_read() - read_before, bytes.size());
+    intake_ = std::max(0.0, intake_ - static_cast<double>(taken));
+  }
+  if (read == ChannelRead::kHungUp) {
     if (caller_) HungUp();
     // End of input: the terminal is gone or its input was closed.
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
