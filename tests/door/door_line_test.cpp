@@ -22,6 +22,7 @@
 
 #include "caller.h"
 #include "hosts/text/text_host.h"
+#include "machine/cp437.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -376,6 +377,39 @@ TEST(DoorLine, TheFirstScreenDoesNotWaitForAnswers) {
     ::close(s);
     service.Log();
   }
+}
+
+// A caller's window of 80x24 shows the 80x25 screen through a view of 24
+// rows that follows the cursor: rows 2-25 at the end, where the cursor is
+// on row 25, as the local program leaves them, and never a scroll.
+TEST(DoorLine, An80x24CallerFinishesThroughAView) {
+  testing::TempDir dir;
+  Service service({"--door", "--telnet"});
+  const int s = service.Connect();
+  ASSERT_GE(s, 0);
+  Caller caller(s, true, 24, 80);
+  ASSERT_TRUE(caller.RunUntil([&] { return ShowsIntro(caller); }, 30));
+  caller.Type(CallerKeys("courier_empty.keys", "short window"));
+  EXPECT_TRUE(caller.RunUntilClosed(60));
+  ::close(s);
+  const std::string log = service.Log();
+  const auto apps = Applications("spool");
+  ASSERT_EQ(apps.size(), 1u) << log;
+  EXPECT_EQ(Read(fs::path("spool") / apps[0]), ExpectedApplication("short window"));
+  std::istringstream final_snapshot(
+      Read(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/expected/final.txt"));
+  std::string line;
+  while (std::getline(final_snapshot, line) && line != "glyphs") {
+  }
+  std::getline(final_snapshot, line);  // row 1, above the view
+  for (int r = 0; r < 24 && std::getline(final_snapshot, line); ++r) {
+    std::string shown;
+    for (const char c : caller.screen().Row(r)) {
+      AppendUtf8(shown, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    }
+    EXPECT_EQ("|" + shown + "|", line) << "row " << r + 2;
+  }
+  EXPECT_EQ(caller.screen().scrolls(), 0);
 }
 
 // A DOOR32.SYS whose comm handle is open but no socket (here the board's
