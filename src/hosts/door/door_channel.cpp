@@ -1,6 +1,7 @@
 #include "hosts/door/door_channel.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -236,6 +237,14 @@ WindowSize DoorChannel::Size() {
   }
   if (reported_) return *reported_;
   return size;
+}
+
+std::optional<size_t> DoorChannel::unsent() const {
+  int bytes = 0;
+  if (::ioctl(out_fd_, socket_ ? SIOCOUTQ : TIOCOUTQ, &bytes) != 0 || bytes < 0) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(bytes);
 }
 
 void DoorChannel::SetReportedSize(int rows, int columns) { reported_ = WindowSize{rows, columns}; }

@@ -50,6 +50,7 @@ class DoorChannel : public TextChannel {
   void SetReportedSize(int rows, int columns) override;
   void SetReadLimit(size_t bytes) override { read_limit_ = bytes; }
   uint64_t bytes_read() const override { return bytes_read_; }
+  std::optional<size_t> unsent() const override;
 
  private:
   DoorChannel(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
