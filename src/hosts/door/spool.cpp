@@ -89,7 +89,9 @@ std::optional<WorkFolder> WorkFolder::Make(const std::filesystem::path& spool, s
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr) {
-    error = "cannot make a working folder in " + spool.string() + ": " + std::strerror(errno);
+    const int cause = errno;
+    error = "cannot make a working folder in " + spool.string() + ": " + std::strerror(cause);
+    errno = cause;
     return std::nullopt;
   }
   const std::filesystem::path path(buffer.data());
