@@ -180,6 +180,15 @@ class Service {
   fs::path log_;
 };
 
+// The most a hostile caller may make the door hold: 16 MB, or under the
+// address sanitizer (whose shadow and quarantine hold several times what
+// the program does) 64 MB, still far below what keeping the bytes took.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kPeakLimitKb = 64 * 1024;
+#else
+constexpr long kPeakLimitKb = 16 * 1024;
+#endif
+
 // Peak resident memory of a running process, in kB.
 long PeakKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -256,7 +265,7 @@ TEST(DoorLine, AFloodBeforeTheStartIsBoundedAndTheCallerThenServed) {
   ASSERT_TRUE(menu) << caller.screen().Dump();
   const pid_t door = service.Door();
   ASSERT_GT(door, 0);
-  EXPECT_LT(PeakKb(door), 16 * 1024);
+  EXPECT_LT(PeakKb(door), kPeakLimitKb);
   // The flood is still in the line, the end of the connection behind it:
   // the caller's line drops (a reset), and the door is gone at once.
   const linger drop{1, 0};
@@ -286,7 +295,7 @@ TEST(DoorLine, OversizedNegotiationIsDroppedWhole) {
   ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 30));
   const pid_t door = service.Door();
   ASSERT_GT(door, 0);
-  EXPECT_LT(PeakKb(door), 16 * 1024);
+  EXPECT_LT(PeakKb(door), kPeakLimitKb);
   caller.Type("\x1b[A\r");
   EXPECT_TRUE(caller.RunUntilClosed(30));
   ::close(s);
