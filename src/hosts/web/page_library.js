@@ -104,8 +104,13 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  zyr_page_say: function(utf8) {
+    ZyrPage.say(UTF8ToString(utf8));
+  },
+
   zyr_page_run_started: function() {
     ZyrPage.queue.length = 0;
+    if (ZyrPage.still) ZyrPage.queue.push('t ');
     ZyrPage.stats.runs++;
     ZyrPage.offered = false;
     ZyrPage.status.hidden = true;

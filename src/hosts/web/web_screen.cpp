@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hosts/web/web_host.h"
+#include "machine/cp437.h"
 #include "machine/font.h"
 #include "machine/text_screen.h"
 #include "machine/vga.h"
@@ -32,7 +33,46 @@ void Put(uint8_t* out, Rgb c) {
   out[3] = 0xFF;
 }
 
+// Whether a character of the screen is read out: not the shades, blocks
+// and line drawing (B0h-DFh) that the art is made of, nor the control
+// glyphs; a no-break space is a blank.
+bool Readable(uint8_t ch) { return ch >= 0x20 && ch != 0x7F && !(ch >= 0xB0 && ch <= 0xDF); }
+
+// The readable text of a row, each run of blanks (and of art) one blank.
+std::string RowText(const TextScreen& screen, int row) {
+  std::string text;
+  bool gap = false;
+  for (int column = 1; column <= TextScreen::kColumns; ++column) {
+    const uint8_t ch = screen.ReadCell(row, column).ch;
+    if (!Readable(ch) || ch == ' ' || ch == 0xFF) {
+      gap = true;
+      continue;
+    }
+    if (gap && !text.empty()) text += ' ';
+    gap = false;
+    text += Cp437ToUtf8(ch);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string SpokenLine(const TextScreen& screen) {
+  // A line longer than a row goes on from the row above's last column.
+  auto continues = [&](int row) {
+    if (row <= 1) return false;
+    const uint8_t ch = screen.ReadCell(row - 1, TextScreen::kColumns).ch;
+    return Readable(ch) && ch != ' ';
+  };
+  for (int row = std::min(screen.cursor_row(), TextScreen::kRows); row >= 1; --row) {
+    int first = row;
+    while (first > 1 && row - first < 4 && continues(first)) --first;
+    std::string line;
+    for (int r = first; r <= row; ++r) line += RowText(screen, r);
+    if (!line.empty()) return line;
+  }
+  return {};
+}
 
 void ComposeText(const TextScreen& screen, bool blink_on, bool cursor_on,
                  std::vector<uint8_t>& rgba) {
