@@ -102,12 +102,12 @@ TEST(WebScreen, TheSpokenLineIsTheCursorsWithoutTheArt) {
   EXPECT_EQ(SpokenLine(screen), "Handle: Ren\u00E9e");
   // An answer that runs on past column 80 into the next row.
   put(10, 1, "Address: " + std::string(71, 'x'));
-  put(11, 1, "yz");
-  screen.MoveCursor(11, 3);
-  EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + "yz");
+  put(11, 1, " yz");
+  screen.MoveCursor(11, 4);
+  EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + " yz");
   // On an empty row the nearest row above with words is read.
   screen.MoveCursor(14, 1);
-  EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + "yz");
+  EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + " yz");
   EXPECT_EQ(SpokenLine(TextScreen{}), "");
 }
 

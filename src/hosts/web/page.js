@@ -154,7 +154,7 @@ ZyrPage.fit = function() {
   var scale = Math.floor(Math.min(roomWidth * ratio / 720, roomHeight * ratio / 400));
   var cssWidth;
   var cssHeight;
-  ZyrPage.sharp = scale >= 1 && 720 * scale / ratio >= ZyrPage.kSmallest;
+  ZyrPage.sharp = scale >= 1 && 720 * scale / ratio > ZyrPage.kSmallest - 1;
   if (ZyrPage.sharp) {
     cssWidth = 720 * scale / ratio;
     cssHeight = 400 * scale / ratio;
@@ -183,10 +183,13 @@ try {
     var device = entry.devicePixelContentBoxSize;
     var css = entry.contentRect.width;
     if (!device || !css || !ZyrPage.sharp || device[0].inlineSize % 720 === 0) return;
-    // The browser draws with another ratio than it says (a zoom): fitted
-    // again by what it really draws.
+    // The browser draws with a slightly other ratio than it says: fitted
+    // again by what it really draws. (An emulated phone reports its box in
+    // CSS pixels: a ratio far off is not taken.)
     var real = device[0].inlineSize / css;
-    if (Math.abs(real - (ZyrPage.measured || window.devicePixelRatio)) > 1e-3) {
+    var said = window.devicePixelRatio || 1;
+    if (Math.abs(real - said) < 0.1 * said &&
+        Math.abs(real - (ZyrPage.measured || said)) > 1e-3) {
       ZyrPage.measured = real;
       ZyrPage.fit();
     }

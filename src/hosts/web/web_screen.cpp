@@ -38,19 +38,22 @@ void Put(uint8_t* out, Rgb c) {
 // glyphs; a no-break space is a blank.
 bool Readable(uint8_t ch) { return ch >= 0x20 && ch != 0x7F && !(ch >= 0xB0 && ch <= 0xDF); }
 
-// The readable text of a row, each run of blanks (and of art) one blank.
-std::string RowText(const TextScreen& screen, int row) {
+// The readable text of rows `first` to `last` as one line, each run of
+// blanks (and of art) one blank.
+std::string RowsText(const TextScreen& screen, int first, int last) {
   std::string text;
   bool gap = false;
-  for (int column = 1; column <= TextScreen::kColumns; ++column) {
-    const uint8_t ch = screen.ReadCell(row, column).ch;
-    if (!Readable(ch) || ch == ' ' || ch == 0xFF) {
-      gap = true;
-      continue;
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const uint8_t ch = screen.ReadCell(row, column).ch;
+      if (!Readable(ch) || ch == ' ' || ch == 0xFF) {
+        gap = true;
+        continue;
+      }
+      if (gap && !text.empty()) text += ' ';
+      gap = false;
+      text += Cp437ToUtf8(ch);
     }
-    if (gap && !text.empty()) text += ' ';
-    gap = false;
-    text += Cp437ToUtf8(ch);
   }
   return text;
 }
@@ -67,8 +70,7 @@ std::string SpokenLine(const TextScreen& screen) {
   for (int row = std::min(screen.cursor_row(), TextScreen::kRows); row >= 1; --row) {
     int first = row;
     while (first > 1 && row - first < 4 && continues(first)) --first;
-    std::string line;
-    for (int r = first; r <= row; ++r) line += RowText(screen, r);
+    std::string line = RowsText(screen, first, row);
     if (!line.empty()) return line;
   }
   return {};
