@@ -217,12 +217,21 @@ test('a 64 KiB paste fills the answer at once', async (t) => {
   await page.keyboard.press('Enter');
   await spoken(page, 'the first question', /^Handle:$/);
   const paste = 'pasted '.repeat(Math.ceil(65536 / 7)).slice(0, 65536);
-  const begin = Date.now();
+  const expected = 'Handle: ' + paste.slice(0, 255).trim();
+  // Timed in the page: from the paste's input event to the answer shown.
+  await page.evaluate((want) => {
+    let begin = -1;
+    document.addEventListener('beforeinput', () => {
+      if (begin < 0) begin = performance.now();
+    }, true);
+    const spokenLine = document.getElementById('spoken');
+    new MutationObserver(() => {
+      if (spokenLine.textContent === want) window.zyrPasteMs = performance.now() - begin;
+    }).observe(spokenLine, {childList: true, characterData: true, subtree: true});
+  }, expected);
   await page.keyboard.insertText(paste);
-  const expected = 'Handle: ' + paste.slice(0, 255).replace(/ +/g, ' ').trim();
-  await until(page, 'the pasted answer', (text) =>
-    document.getElementById('spoken').textContent === text, expected);
-  const elapsed = Date.now() - begin;
+  await until(page, 'the pasted answer', () => window.zyrPasteMs !== undefined);
+  const elapsed = await page.evaluate(() => window.zyrPasteMs);
   assert.ok(elapsed < 100, `${elapsed} ms`);
   // The page goes on as before: the next key is the next answer's.
   await page.keyboard.press('Enter');

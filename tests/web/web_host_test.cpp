@@ -105,6 +105,11 @@ TEST(WebScreen, TheSpokenLineIsTheCursorsWithoutTheArt) {
   put(11, 1, " yz");
   screen.MoveCursor(11, 4);
   EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + " yz");
+  // A wrap where the line has a blank in column 80.
+  put(16, 1, "Group: " + std::string(72, 'w'));
+  put(17, 1, "v");
+  screen.MoveCursor(17, 2);
+  EXPECT_EQ(SpokenLine(screen), "Group: " + std::string(72, 'w') + " v");
   // On an empty row the nearest row above with words is read.
   screen.MoveCursor(14, 1);
   EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + " yz");

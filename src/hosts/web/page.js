@@ -48,9 +48,9 @@ window['zyrPageStats'] = ZyrPage.stats;
       '#typing{position:absolute;left:0;top:0;width:100%;height:100%;margin:0;padding:0;' +
       'border:0;opacity:0;resize:none;overflow:hidden;background:transparent;' +
       'color:transparent;caret-color:transparent;font-size:16px;outline:none}' +
-      '#keys{display:flex;flex-wrap:wrap;justify-content:center;gap:6px;margin:8px 8px 0}' +
+      '#keys{display:flex;flex-wrap:wrap;justify-content:center;gap:6px;margin:8px 4px 0}' +
       '#keys[hidden]{display:none}' +
-      '#keys button{min-width:64px;min-height:44px;margin:0}' +
+      '#keys button{min-width:44px;min-height:44px;margin:0;padding:0 8px}' +
       'p{max-width:720px;margin:10px auto 0;padding:0 8px;text-align:center}' +
       'a{color:#5ff}' +
       'button{font:inherit;margin:8px auto 0;display:block}' +
@@ -338,6 +338,31 @@ if (document.fullscreenEnabled) {
     ZyrPage.full.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   });
 }
+
+ZyrPage.ring = function() {
+  // A short beep of the PC's speaker, where the browser lets the page
+  // make a sound (after a key press it does).
+  try {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    if (!ZyrPage.audio) ZyrPage.audio = new Context();
+    var audio = ZyrPage.audio;
+    // Bells that come while one sounds (a key held at a full line) are
+    // one bell, not a din.
+    if (audio.currentTime < (ZyrPage.bellUntil || 0)) return;
+    ZyrPage.bellUntil = audio.currentTime + 0.1;
+    var tone = audio.createOscillator();
+    var gain = audio.createGain();
+    tone.type = 'square';
+    tone.frequency.value = 800;
+    gain.gain.value = 0.05;
+    tone.connect(gain);
+    gain.connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.1);
+  } catch (e) {
+  }
+};
 
 // The meaningful line of the text screen, for screen readers.
 ZyrPage.say = function(text) {

@@ -61,11 +61,15 @@ std::string RowsText(const TextScreen& screen, int first, int last) {
 }  // namespace
 
 std::string SpokenLine(const TextScreen& screen) {
-  // A line longer than a row goes on from the row above's last column.
+  // A line longer than a row goes on from the row above, which it filled
+  // to its last columns (the last one may be a blank of the line).
   auto continues = [&](int row) {
     if (row <= 1) return false;
-    const uint8_t ch = screen.ReadCell(row - 1, TextScreen::kColumns).ch;
-    return Readable(ch) && ch != ' ';
+    for (const int column : {TextScreen::kColumns - 1, TextScreen::kColumns}) {
+      const uint8_t ch = screen.ReadCell(row - 1, column).ch;
+      if (Readable(ch) && ch != ' ') return true;
+    }
+    return false;
   };
   for (int row = std::min(screen.cursor_row(), TextScreen::kRows); row >= 1; --row) {
     int first = row;
