@@ -7,7 +7,6 @@
 #include "machine/font.h"
 #include "machine/text_screen.h"
 #include "machine/vga.h"
-#include "render/image.h"
 
 namespace zyr {
 namespace {
@@ -83,25 +82,41 @@ std::string SpokenLine(const TextScreen& screen) {
 void ComposeText(const TextScreen& screen, bool blink_on, bool cursor_on,
                  std::vector<uint8_t>& rgba) {
   rgba.resize(size_t{kPageWidth} * kPageHeight * 4);
-  std::array<Cell, TextScreen::kRows* TextScreen::kColumns> cells = screen.cells();
-  if (!blink_on) {
-    // In the off half a blinking character shows only its background.
-    for (Cell& cell : cells) {
-      if ((cell.attr & 0x80) != 0) cell.ch = ' ';
+  const BitmapFont& font = Font9x16();
+  // Drawn row by row of pixels straight into the picture, every colour as
+  // its four bytes at once: each key typed draws the whole screen again.
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Packed(kTextColors[i]);
+  const auto& cells = screen.cells();
+  std::array<uint32_t, kPageWidth> line;
+  const size_t line_bytes = sizeof line;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    const Cell* first = &cells[size_t(row) * TextScreen::kColumns];
+    for (int y = 0; y < font.height_px; ++y) {
+      uint32_t* out = line.data();
+      for (int column = 0; column < TextScreen::kColumns; ++column) {
+        const Cell& cell = first[column];
+        // In the off half a blinking character shows only its background.
+        const uint8_t ch = !blink_on && (cell.attr & 0x80) != 0 ? uint8_t{' '} : cell.ch;
+        const uint32_t fg = colours[cell.attr & 15];
+        const uint32_t bg = colours[(cell.attr >> 4) & 7];
+        const uint16_t bits = font.Row(ch, y);
+        for (int x = 0; x < font.width_px; ++x) {
+          *out++ = ((bits >> (font.width_px - 1 - x)) & 1) != 0 ? fg : bg;
+        }
+      }
+      std::memcpy(&rgba[size_t(row * font.height_px + y) * line_bytes], line.data(), line_bytes);
     }
   }
-  const BitmapFont& font = Font9x16();
-  const RgbImage image = RenderCells(cells, TextScreen::kColumns, font);
-  for (size_t i = 0; i < image.pixels.size(); ++i) Put(&rgba[4 * i], image.pixels[i]);
   if (!cursor_on) return;
   // A cursor waiting past the end of a full row stays under its last cell.
   const int row = screen.cursor_row();
   const int column = std::min(screen.cursor_column(), TextScreen::kColumns);
   const Rgb fg = kTextColors[screen.at(row, column).attr & 15];
-  for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line) {
-    const size_t first = size_t((row - 1) * font.height_px + line) * kPageWidth +
-                         size_t((column - 1) * font.width_px);
-    for (int x = 0; x < font.width_px; ++x) Put(&rgba[4 * (first + x)], fg);
+  for (int cursor_line = kCursorFirstLine; cursor_line <= kCursorLastLine; ++cursor_line) {
+    const size_t at = size_t((row - 1) * font.height_px + cursor_line) * kPageWidth +
+                      size_t((column - 1) * font.width_px);
+    for (int x = 0; x < font.width_px; ++x) Put(&rgba[4 * (at + x)], fg);
   }
 }
 
