@@ -78,10 +78,22 @@ function median(values) {
       await said('.Courier.');
       await page.keyboard.press('Enter');
       await said('Handle:');
-      const begin = Date.now();
+      // Timed in the page, from the paste's input event to the answer's
+      // line changing (what the browser carries over the debugging
+      // protocol before that is not the page's).
+      await page.evaluate((want) => {
+        let begin = -1;
+        document.addEventListener('beforeinput', () => {
+          if (begin < 0) begin = performance.now();
+        }, true);
+        const line = document.getElementById('spoken');
+        new MutationObserver(() => {
+          if (line.textContent === want) window.zyrPasteMs = performance.now() - begin;
+        }).observe(line, {childList: true, characterData: true, subtree: true});
+      }, 'Handle: ' + kPaste.slice(0, 255).trim());
       await page.keyboard.insertText(kPaste);
-      await said('Handle: ' + kPaste.slice(0, 255).trim());
-      pastes.push(Date.now() - begin);
+      await page.waitForFunction(() => window.zyrPasteMs !== undefined);
+      pastes.push(await page.evaluate(() => window.zyrPasteMs));
     }
     await context.close();
   }
@@ -100,6 +112,7 @@ function median(values) {
               'next frame\'s stars and scroller in WebAssembly; bench/intro_bench.cpp has the native figure');
   console.log(`intro        median ${median(rates).toFixed(2)} frames/s over 3 s, ${kFpsLoads} loads ` +
               `(${rates.map((r) => r.toFixed(2)).join(', ')}; the machine's rate is 35)`);
-  console.log(`paste        median ${median(pastes)} ms from a 64 KiB paste to the answer on ` +
-              `the screen, ${kPasteLoads} loads (${pastes.join(', ')}; budget 100 ms)`);
+  console.log(`paste        median ${median(pastes).toFixed(1)} ms from a 64 KiB paste's input ` +
+              `event to the answer on the screen, ${pastes.length} loads ` +
+              `(${pastes.map((p) => p.toFixed(1)).join(', ')}; budget 100 ms)`);
 })();

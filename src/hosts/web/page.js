@@ -47,7 +47,7 @@ window['zyrPageStats'] = ZyrPage.stats;
       // that a tap on the screen is a tap on it.
       '#typing{position:absolute;left:0;top:0;width:100%;height:100%;margin:0;padding:0;' +
       'border:0;opacity:0;resize:none;overflow:hidden;background:transparent;' +
-      'color:transparent;caret-color:transparent;font-size:16px;outline:none}' +
+      'color:transparent;caret-color:transparent;font-size:16px;outline:none;cursor:default}' +
       '#keys{display:flex;flex-wrap:wrap;justify-content:center;gap:6px;margin:8px 4px 0}' +
       '#keys[hidden]{display:none}' +
       '#keys button{min-width:44px;min-height:44px;margin:0;padding:0 8px}' +
