@@ -48,9 +48,9 @@ window['zyrPageStats'] = ZyrPage.stats;
       '#typing{position:absolute;left:0;top:0;width:100%;height:100%;margin:0;padding:0;' +
       'border:0;opacity:0;resize:none;overflow:hidden;background:transparent;' +
       'color:transparent;caret-color:transparent;font-size:16px;outline:none;cursor:default}' +
-      '#keys{display:flex;flex-wrap:wrap;justify-content:center;gap:6px;margin:8px 4px 0}' +
+      '#keys{display:flex;flex-wrap:wrap;justify-content:center;gap:4px;margin:8px 4px 0}' +
       '#keys[hidden]{display:none}' +
-      '#keys button{min-width:44px;min-height:44px;margin:0;padding:0 8px}' +
+      '#keys button{min-width:44px;min-height:44px;margin:0;padding:0 6px;font-size:14px}' +
       'p{max-width:720px;margin:10px auto 0;padding:0 8px;text-align:center}' +
       'a{color:#5ff}' +
       'button{font:inherit;margin:8px auto 0;display:block}' +
