@@ -16,6 +16,7 @@ const zlib = require('zlib');
 const top = path.resolve(__dirname, '..');
 const {chromium} = require(path.join(top, 'tests/web/node_modules/playwright-core'));
 const {serve} = require(path.join(top, 'tests/web/serve.js'));
+const {timedPaste} = require(path.join(top, 'tests/web/paste.js'));
 
 const kPage = process.env.ZYR_PAGE || path.join(top, 'build/web/web');
 const kChromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -78,22 +79,7 @@ function median(values) {
       await said('.Courier.');
       await page.keyboard.press('Enter');
       await said('Handle:');
-      // Timed in the page, from the paste's input event to the answer's
-      // line changing (what the browser carries over the debugging
-      // protocol before that is not the page's).
-      await page.evaluate((want) => {
-        let begin = -1;
-        document.addEventListener('beforeinput', () => {
-          if (begin < 0) begin = performance.now();
-        }, true);
-        const line = document.getElementById('spoken');
-        new MutationObserver(() => {
-          if (line.textContent === want) window.zyrPasteMs = performance.now() - begin;
-        }).observe(line, {childList: true, characterData: true, subtree: true});
-      }, 'Handle: ' + kPaste.slice(0, 255).trim());
-      await page.keyboard.insertText(kPaste);
-      await page.waitForFunction(() => window.zyrPasteMs !== undefined);
-      pastes.push(await page.evaluate(() => window.zyrPasteMs));
+      pastes.push(await timedPaste(page, kPaste, 'Handle: ' + kPaste.slice(0, 255).trim()));
     }
     await context.close();
   }

@@ -16,6 +16,7 @@ const os = require('os');
 const path = require('path');
 const {chromium} = require('playwright-core');
 const {serve} = require('./serve.js');
+const {timedPaste} = require('./paste.js');
 
 const kTop = path.resolve(__dirname, '../..');
 const kZyrapp = process.env.ZYRAPP || path.join(kTop, 'build/dev/zyrapp');
@@ -218,20 +219,7 @@ test('a 64 KiB paste fills the answer at once', async (t) => {
   await spoken(page, 'the first question', /^Handle:$/);
   const paste = 'pasted '.repeat(Math.ceil(65536 / 7)).slice(0, 65536);
   const expected = 'Handle: ' + paste.slice(0, 255).trim();
-  // Timed in the page: from the paste's input event to the answer shown.
-  await page.evaluate((want) => {
-    let begin = -1;
-    document.addEventListener('beforeinput', () => {
-      if (begin < 0) begin = performance.now();
-    }, true);
-    const spokenLine = document.getElementById('spoken');
-    new MutationObserver(() => {
-      if (spokenLine.textContent === want) window.zyrPasteMs = performance.now() - begin;
-    }).observe(spokenLine, {childList: true, characterData: true, subtree: true});
-  }, expected);
-  await page.keyboard.insertText(paste);
-  await until(page, 'the pasted answer', () => window.zyrPasteMs !== undefined);
-  const elapsed = await page.evaluate(() => window.zyrPasteMs);
+  const elapsed = await timedPaste(page, paste, expected);
   assert.ok(elapsed < 100, `${elapsed} ms`);
   // The page goes on as before: the next key is the next answer's.
   await page.keyboard.press('Enter');
