@@ -40,6 +40,9 @@ window['zyrPageStats'] = ZyrPage.stats;
 (function() {
   var css =
       'html,body{margin:0;background:#000;color:#aaa;font:15px/1.4 monospace}' +
+      // A scroll bar that comes and goes would move the screen off its
+      // device pixels without a resize to fit it again.
+      'html{scrollbar-gutter:stable}' +
       'main{padding:0 0 12px}' +
       '#frame{position:relative;width:720px}' +
       'canvas{display:block;image-rendering:pixelated;width:720px;height:400px;outline:none}' +
@@ -191,7 +194,8 @@ try {
     if (Math.abs(real - said) < 0.1 * said &&
         Math.abs(real - (ZyrPage.measured || said)) > 1e-3) {
       ZyrPage.measured = real;
-      ZyrPage.fit();
+      // After this round of observations, not inside it.
+      requestAnimationFrame(ZyrPage.fit);
     }
   }).observe(ZyrPage.canvas, {box: 'device-pixel-content-box'});
 } catch (e) {
