@@ -89,12 +89,21 @@ function screenBox(page) {
 }
 
 // A line break, a deletion: the input events a phone's keyboard sends for
-// Enter and Backspace, with no key codes.
+// Enter and Backspace.
 function inputEvent(page, inputType) {
   return page.evaluate((type) => {
     const event = new InputEvent('beforeinput', {inputType: type, bubbles: true, cancelable: true});
     document.activeElement.dispatchEvent(event);
   }, inputType);
+}
+
+// A key as a phone's input method reports it: a name, no place, key code
+// 229, with or without its input event after it.
+async function imeKey(session, key) {
+  await session.send('Input.dispatchKeyEvent',
+                     {type: 'rawKeyDown', key, code: '', windowsVirtualKeyCode: 229});
+  await session.send('Input.dispatchKeyEvent',
+                     {type: 'keyUp', key, code: '', windowsVirtualKeyCode: 229});
 }
 
 test('a phone types a whole run through input events and the on-screen keys', async (t) => {
@@ -137,13 +146,17 @@ test('a phone types a whole run through input events and the on-screen keys', as
   await spoken(page, 'the first question', /^Handle:$/);
   const tree = await page.locator('body').ariaSnapshot();
   assert.match(tree, /Handle:/);
-  // Typed, mended with a deletion, ended with a line break.
+  // Typed, mended with Backspace in the empty field (a key without an
+  // input event) and ended with Enter (a key and its line break: one
+  // Enter, or the next answer would be skipped).
   await type('Kelmorx');
-  await inputEvent(page, 'deleteContentBackward');
+  await imeKey(session, 'Backspace');
   await spoken(page, 'the handle', /^Handle: Kelmor$/);
+  await imeKey(session, 'Enter');
   await inputEvent(page, 'insertLineBreak');
-  // A phone's smart quotes, as the visitor meant them.
-  await type('\u201cSmith, John\u201d');
+  // A phone's smart quotes, as the visitor meant them; a deletion.
+  await type('\u201cSmith, John\u201d!');
+  await inputEvent(page, 'deleteContentBackward');
   await inputEvent(page, 'insertLineBreak');
   // A composition, a dash and an ellipsis.
   await type('Caf');

@@ -119,6 +119,7 @@ Module['onAbort'] = function(what) {
 // keys.
 ZyrPage.kQueueLimit = 1024;
 ZyrPage.push = function(entry) {
+  ZyrPage.release();
   if (ZyrPage.queue.length >= ZyrPage.kQueueLimit) return;
   ZyrPage.queue.push(entry);
   if (ZyrPage.wake) ZyrPage.wake();
@@ -254,12 +255,45 @@ ZyrPage.keyName = function(event) {
   return null;
 };
 
+// A key that an input method handles (keyCode 229, as a phone's keyboard
+// sends them) usually brings its input event too: Enter a line break,
+// Backspace a deletion. That event is then the key; the key counts by
+// itself only where none comes (Backspace in the empty field), and before
+// anything else that comes.
+ZyrPage.held = null;
+ZyrPage.heldTimer = 0;
+ZyrPage.kHoldMs = 50;
+ZyrPage.hold = function(entry) {
+  ZyrPage.release();
+  ZyrPage.held = entry;
+  ZyrPage.heldTimer = setTimeout(ZyrPage.release, ZyrPage.kHoldMs);
+};
+ZyrPage.release = function() {
+  var entry = ZyrPage.held;
+  if (entry === null) return;
+  ZyrPage.held = null;
+  clearTimeout(ZyrPage.heldTimer);
+  ZyrPage.push(entry);
+};
+// The key that an input event stands for: the held key is that event.
+ZyrPage.inputKey = function(entry) {
+  if (ZyrPage.held === entry) {
+    ZyrPage.held = null;
+    clearTimeout(ZyrPage.heldTimer);
+  }
+  ZyrPage.push(entry);
+};
+
 ZyrPage.typing.addEventListener('keydown', function(event) {
   if (event.isComposing || event.metaKey) return;
   var name = ZyrPage.keyName(event);
   if (name === null) return;
-  event.preventDefault();
   var modifiers = (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0);
+  if (event.keyCode === 229) {
+    ZyrPage.hold('k' + modifiers + name);
+    return;
+  }
+  event.preventDefault();
   ZyrPage.push('k' + modifiers + name);
 });
 
@@ -271,11 +305,11 @@ ZyrPage.typing.addEventListener('beforeinput', function(event) {
   // A composition ends with its text, taken at its end.
   if (event.isComposing || type === 'insertCompositionText') return;
   if (type === 'insertLineBreak' || type === 'insertParagraph') {
-    ZyrPage.push('k0enter');
+    ZyrPage.inputKey('k0enter');
   } else if (type === 'deleteContentBackward') {
-    ZyrPage.push('k0backspace');
+    ZyrPage.inputKey('k0backspace');
   } else if (type === 'deleteContentForward') {
-    ZyrPage.push('k0del');
+    ZyrPage.inputKey('k0del');
   } else if (/^insert/.test(type) && event.data) {
     ZyrPage.text(event.data);
   } else {
