@@ -5,8 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "ansi/renderer.h"
+#include "ansi/sauce.h"
 #include "hosts/script/snapshot.h"
 #include "support/corpus.h"
 #include "support/run_binary.h"
@@ -25,40 +26,168 @@ using testing::WriteFile;
 
 using testing::CorpusDir;
 
-// The screen the viewer should leave: the file's bytes up to its end or a
-// 1Ah byte, handed to a fresh renderer on a cleared screen.
-std::string ExpectedSnapshot(const std::string& bytes) {
-  TestMachine t;
-  t.machine.screen().Clear();
-  AnsiRenderer renderer;
-  for (const char c : bytes) {
-    if (c == '\x1a') break;
-    AnsiPutChar(t.machine, renderer, std::string_view(&c, 1));
+// The 25 rows of glyphs of a snapshot, without the bars.
+std::vector<std::string> GlyphRows(const std::string& snapshot) {
+  std::vector<std::string> rows;
+  size_t at = snapshot.find("glyphs\n");
+  if (at == std::string::npos) return rows;
+  at += 7;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    const size_t end = snapshot.find('\n', at);
+    rows.push_back(snapshot.substr(at + 1, end - at - 2));
+    at = end + 1;
   }
-  return TextSnapshot(t.machine, t.host.bells);
+  return rows;
 }
 
-TEST(Viewer, DrawsRealArtFilesAsTheRendererDoes) {
+// The rows of a snapshot's foreground or background grid.
+std::vector<std::string> ColourRows(const std::string& snapshot, const std::string& grid) {
+  std::vector<std::string> rows;
+  size_t at = snapshot.find(grid + "\n");
+  if (at == std::string::npos) return rows;
+  at += grid.size() + 1;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    const size_t end = snapshot.find('\n', at);
+    rows.push_back(snapshot.substr(at + 1, end - at - 2));
+    at = end + 1;
+  }
+  return rows;
+}
+
+// A SAUCE record for `art`: after a 1Ah, 128 bytes at the end of the file.
+std::string WithSauce(const std::string& art, const std::string& title, uint8_t flags,
+                      uint16_t width = 80) {
+  std::string record = "SAUCE00";
+  const auto field = [&](std::string text, size_t size) {
+    text.resize(size, ' ');
+    record += text;
+  };
+  field(title, 35);
+  field("Artist", 20);
+  field("Group", 20);
+  record += "19961225";
+  const uint32_t size = static_cast<uint32_t>(art.size());
+  for (int k = 0; k < 4; ++k) record += static_cast<char>(size >> (8 * k));
+  record += '\x01';  // character
+  record += '\x01';  // ANSi
+  record += static_cast<char>(width & 0xFF);
+  record += static_cast<char>(width >> 8);
+  record += std::string(6, '\0');
+  record += '\0';  // no comments
+  record += static_cast<char>(flags);
+  record += "IBM VGA";
+  record.resize(Sauce::kRecordBytes, '\0');
+  return art + "\x1a" + record;
+}
+
+// Numbered lines, CR LF after each.
+std::string NumberedLines(int count) {
+  std::string art;
+  for (int k = 1; k <= count; ++k) art += "line " + std::to_string(k) + "\r\n";
+  return art;
+}
+
+TEST(Viewer, PagesThroughATallPieceFromItsTop) {
+  TempDir dir;
+  WriteFile("tall.ans", NumberedLines(60));
+  WriteFile("keys",
+            "{snap top}{PgDn}{snap page}{Down}{snap down}{End}{snap end}{PgUp}{snap up}"
+            "{Home}{snap home}q");
+  const auto r = RunZyrapp({"--view", "tall.ans", "--script", "keys", "--snapshots", "s"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Case {
+    std::string snap;
+    int first_line;  // the line on row 1, counted from 1
+  };
+  // 60 lines and the empty row below the last: 61 rows, the last page starts at 37.
+  for (const Case& c : std::vector<Case>{
+           {"top", 1}, {"page", 26}, {"down", 27}, {"end", 36}, {"up", 11}, {"home", 1}}) {
+    const auto rows = GlyphRows(ReadFile("s/" + c.snap + ".txt"));
+    ASSERT_EQ(rows.size(), 25u) << c.snap;
+    EXPECT_EQ(rows[0].substr(0, 8), ("line " + std::to_string(c.first_line) + "   ").substr(0, 8))
+        << c.snap;
+  }
+  EXPECT_EQ(GlyphRows(ReadFile("s/end.txt"))[24].substr(0, 8), "line 60 ");
+}
+
+TEST(Viewer, ReachesTheFirstRowsOfRealTallPieces) {
   const fs::path corpus = CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the ANSI corpus is not beside the source tree";
+  // Pieces far taller than the screen, whose first rows scroll away as they
+  // are drawn.
   const std::vector<std::string> files = {
-      "art/ansilove-examples/examples__burps__bs-ansilove.ans",  // SAUCE after 1Ah
+      "art/ansilove-examples/examples__burps__bs-alove.ans",
       "art/kirkman-packs-blocktronics-6710/"
-      "static__images__blocktronics__blocktronics-6710__N-FGRGUN.ANS",
-      "art/enigma-bbs/art__general__NEWUSER1.ANS",  // LF line ends only
-      "tests/image-textmode/t__ansi__data__saverestore.ans",
-      "tests/icy_tools/test_scroll.ans",  // runs past the bottom row
-      "tests/RetroTxt/ext__test__example_files__ecma48-cursor_position.ans",
+      "static__images__blocktronics__blocktronics-6710__67-6710-Members.ans",
   };
   TempDir dir;
+  WriteFile("keys", "{End}{snap end}{Home}{snap home}{Down}{snap down}q");
   for (const std::string& name : files) {
     const fs::path file = corpus / name;
     ASSERT_TRUE(fs::exists(file)) << file;
-    fs::remove_all("snaps");
-    const auto r = RunZyrapp({"--view", file.string(), "--snapshots", "snaps"});
-    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-    const std::string bytes = ReadFile(file);
-    EXPECT_EQ(ReadFile("snaps/final.txt"), ExpectedSnapshot(bytes)) << name;
+    const auto r = RunZyrapp({"--view", file.string(), "--script", "keys", "--snapshots", "s"});
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    const auto home = GlyphRows(ReadFile("s/home.txt"));
+    const auto down = GlyphRows(ReadFile("s/down.txt"));
+    const auto end = GlyphRows(ReadFile("s/end.txt"));
+    ASSERT_EQ(home.size(), 25u);
+    EXPECT_NE(home, end) << name;
+    // One row down shows the same piece one row further on.
+    EXPECT_EQ(std::vector<std::string>(home.begin() + 1, home.end()),
+              std::vector<std::string>(down.begin(), down.end() - 1))
+        << name;
+  }
+}
+
+TEST(Viewer, ShowsTheSauceFieldsInAStatusLineAKeyToggles) {
+  TempDir dir;
+  WriteFile("art.ans", WithSauce("\x1b[1;33mhello", "Starlight", 0));
+  WriteFile("keys", "{snap plain}i{snap status}i{snap again}q");
+  const auto r = RunZyrapp({"--view", "art.ans", "--script", "keys", "--snapshots", "s"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto plain = GlyphRows(ReadFile("s/plain.txt"));
+  const auto status = GlyphRows(ReadFile("s/status.txt"));
+  EXPECT_EQ(plain[24], std::string(80, ' '));
+  EXPECT_EQ(status[24].find(" Starlight by Artist/Group, 1996-12-25"), 0u) << status[24];
+  EXPECT_NE(status[24].find("rows 1-1 of 1"), std::string::npos) << status[24];
+  EXPECT_EQ(plain[0].substr(0, 5), "hello");
+  EXPECT_EQ(GlyphRows(ReadFile("s/again.txt")), plain);
+  EXPECT_EQ(ColourRows(ReadFile("s/status.txt"), "background")[24], std::string(80, '7'));
+}
+
+TEST(Viewer, InfoPrintsTheSauceRecord) {
+  TempDir dir;
+  WriteFile("art.ans", WithSauce("x", "Starlight\x1b[2J", 0x03));  // iCE, 8 pixels
+  WriteFile("plain.ans", "no record here");
+  auto r = RunZyrapp({"--info", "art.ans"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The escape byte in the title is shown as the PC's glyph, never sent.
+  EXPECT_EQ(r.out,
+            "Title:    Starlight←[2J\n"
+            "Author:   Artist\n"
+            "Group:    Group\n"
+            "Date:     1996-12-25\n"
+            "Kind:     ANSi\n"
+            "Width:    80 columns\n"
+            "Colours:  iCE (bright backgrounds)\n"
+            "Letters:  8 pixels wide\n"
+            "Font:     IBM VGA\n");
+  r = RunZyrapp({"--info", "plain.ans", "missing.ans"});
+  EXPECT_EQ(r.status, kExitCannotView);
+  EXPECT_EQ(r.out, "plain.ans:\nno SAUCE record\n");
+  EXPECT_EQ(r.err, "zyrapp: cannot view missing.ans: No such file or directory\n");
+}
+
+TEST(Viewer, InfoReadsRealRecordsAndTheirComments) {
+  const fs::path corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the ANSI corpus is not beside the source tree";
+  const auto r = RunZyrapp(
+      {"--info", (corpus / "art/ansilove-examples/examples__burps__bs-ansilove.ans").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string line :
+       {"Title:    ansilove\n", "Author:   burps\n", "Group:    fuel\n", "Date:     2017-07-20\n",
+        "Colours:  iCE (bright backgrounds)\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
 }
 
