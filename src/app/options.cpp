@@ -75,8 +75,8 @@ constexpr option kLongOptions[] = {
     {"render", required_argument, nullptr, kRender},
     {"baud", required_argument, nullptr, kBaud},
     {"ice", no_argument, nullptr, kIce},
-    {"line-ends", required_argument, nullptr, kLineEnds},
-    {"letter-spacing", required_argument, nullptr, kLetterSpacing},
+    {"eol", required_argument, nullptr, kLineEnds},
+    {"font", required_argument, nullptr, kLetterSpacing},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -119,12 +119,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   optind = 0;  // a fresh scan, also on a second call
   for (;;) {
     const int previous = optind == 0 ? 1 : optind;
-    const int id = getopt_long(argc, argv.data(), "+:hV", kLongOptions, nullptr);
+    const int id = getopt_long(argc, argv.data(), ":hV", kLongOptions, nullptr);
     if (id == -1) break;
     // The argument as typed, for messages: the option itself when its value
     // was the next argument.
     const int at = std::min(previous, argc - 1);
-    const std::string typed = copies[static_cast<size_t>(at)];
+    // (getopt_long moves the arguments that are not options to the end.)
+    const std::string typed = argv[static_cast<size_t>(at)];
     const std::string name = typed.rfind("--", 0) == 0 ? LongName(typed) : typed.substr(0, 2);
     const std::string value = optarg ? optarg : "";
     switch (id) {
@@ -174,7 +175,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       case kLineEnds:
         if (value != "auto" && value != "unix" && value != "dos") {
           error =
-              "--line-ends wants auto, unix (LF ends a line) or dos (LF only moves down), "
+              "--eol wants auto, unix (LF ends a line) or dos (LF only moves down), "
               "not '" +
               value + "'";
           return std::nullopt;
@@ -182,8 +183,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.line_ends = value;
         break;
       case kLetterSpacing:
-        if (value != "8" && value != "9") {
-          error = "--letter-spacing wants 8 or 9 (pixels a character), not '" + value + "'";
+        if (value != "8x16" && value != "9x16") {
+          error = "--font wants 8x16 or 9x16 (the pixels of a character), not '" + value + "'";
           return std::nullopt;
         }
         o.letter_spacing = value[0] - '0';
@@ -247,10 +248,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   // to render.
   const bool takes_files = o.view || o.info || o.render;
   if (optind < argc && !takes_files) {
-    error = "unexpected argument '" + copies[static_cast<size_t>(optind)] + "'";
+    error = "unexpected argument '" + std::string(argv[static_cast<size_t>(optind)]) + "'";
     return std::nullopt;
   }
-  o.files.assign(copies.begin() + optind, copies.end());
+  o.files.assign(argv.begin() + optind, argv.begin() + argc);
   if (int(o.view.has_value()) + int(o.info.has_value()) + int(o.render.has_value()) > 1) {
     error = "--view, --info and --render cannot go together: give one of them";
     return std::nullopt;
@@ -263,7 +264,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   if ((o.baud != 0 || o.ice || o.line_ends != "auto") && !o.view && !o.render) {
     error = std::string(o.baud != 0 ? "--baud"
                         : o.ice     ? "--ice"
-                                    : "--line-ends") +
+                                    : "--eol") +
             " goes with --view (or --render)";
     return std::nullopt;
   }
@@ -272,7 +273,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   if (o.letter_spacing != 0 && !o.render) {
-    error = "--letter-spacing goes with --render";
+    error = "--font goes with --render";
     return std::nullopt;
   }
   if (o.view) {
@@ -322,13 +323,13 @@ Options:
                         file; q or Esc ends
       --baud N          with --view: draw at N bits a second, as a modem would
       --ice             bright backgrounds instead of blinking (iCE colours)
-      --line-ends=MODE  auto (LF alone ends a line in a file without CR),
+      --eol=MODE        auto (LF alone ends a line in a file without CR),
                         unix (it always does) or dos (LF only moves down)
       --info FILE...    print the SAUCE record of art files
       --render OUT.png FILE
                         draw every row of an art file into a PNG picture
-      --letter-spacing=N  with --render: characters 8 or 9 pixels wide
-                        (default: as SAUCE says, else 8)
+      --font=SIZE       with --render: characters of 8x16 or 9x16 pixels
+                        (default: as SAUCE says, else 8x16)
       --script FILE     run without a terminal, keys from a key script
       --snapshots DIR   write the key script's snapshots into DIR
       --png KIND        with --snapshots: every snapshot also writes a PNG:

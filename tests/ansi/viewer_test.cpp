@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ansi/sauce.h"
@@ -99,7 +100,8 @@ TEST(Viewer, PagesThroughATallPieceFromItsTop) {
     std::string snap;
     int first_line;  // the line on row 1, counted from 1
   };
-  // 60 lines and the empty row below the last: 61 rows, the last page starts at 37.
+  // 60 rows (the empty one below the last line shows nothing): the last page
+  // starts at line 36.
   for (const Case& c : std::vector<Case>{
            {"top", 1}, {"page", 26}, {"down", 27}, {"end", 36}, {"up", 11}, {"home", 1}}) {
     const auto rows = GlyphRows(ReadFile("s/" + c.snap + ".txt"));
@@ -189,6 +191,57 @@ TEST(Viewer, InfoReadsRealRecordsAndTheirComments) {
         "Colours:  iCE (bright backgrounds)\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
+}
+
+TEST(Viewer, GoesBackAndForthThroughSeveralFiles) {
+  TempDir dir;
+  WriteFile("one.ans", "first");
+  WriteFile("two.ans", "second");
+  WriteFile("three.ans", NumberedLines(30));
+  // Space pages down, and on the last page goes on to the next file.
+  WriteFile("keys", "{snap a}n{snap b}n{snap c}p{snap d}n {snap e}p{snap f}pp{snap g}{Esc}");
+  const auto r = RunZyrapp(
+      {"--view", "one.ans", "two.ans", "three.ans", "--script", "keys", "--snapshots", "s"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"a", "first "}, {"b", "second"}, {"c", "line 1"}, {"d", "second"},
+      {"e", "line 6"}, {"f", "second"}, {"g", "first "}};
+  for (const auto& [snap, start] : shown) {
+    EXPECT_EQ(GlyphRows(ReadFile("s/" + snap + ".txt"))[0].substr(0, 6), start) << snap;
+  }
+  // Any other key goes on, and after the last file the view ends.
+  WriteFile("keys", "xx");
+  EXPECT_EQ(RunZyrapp({"--view", "one.ans", "two.ans", "--script", "keys"}).status, 0);
+}
+
+TEST(Viewer, ReadsStandardInput) {
+  TempDir dir;
+  WriteFile("art.ans", WithSauce("\x1b[32mpiped", "From a pipe", 0));
+  const std::string command = std::string("'") + ZYRAPP_BINARY +
+                              "' --view - --snapshots s < art.ans > out 2> err; echo $? > status";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile("status"), "0\n") << ReadFile("err");
+  EXPECT_EQ(ReadFile("err"), "");
+  EXPECT_EQ(GlyphRows(ReadFile("s/final.txt"))[0].substr(0, 6), "piped ");
+  const std::string info = std::string("'") + ZYRAPP_BINARY + "' --info - < art.ans > out";
+  ASSERT_EQ(std::system(info.c_str()), 0);
+  EXPECT_EQ(ReadFile("out").substr(0, 22), "Title:    From a pipe\n");
+}
+
+TEST(Viewer, PlaysAPieceBackAtTheLineSpeedUntilAKey) {
+  TempDir dir;
+  WriteFile("art.ans", std::string(100, 'x'));
+  // 350 bits a second at 35 frames a second: one byte a frame. The wait
+  // lets eleven frames pass; the key then draws the rest at once.
+  WriteFile("keys", "{wait 10}{snap playing}x{snap skipped}q");
+  const auto r =
+      RunZyrapp({"--view", "art.ans", "--baud", "350", "--script", "keys", "--snapshots", "s"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto playing = GlyphRows(ReadFile("s/playing.txt"));
+  EXPECT_EQ(playing[0], std::string(11, 'x') + std::string(69, ' '));
+  const auto skipped = GlyphRows(ReadFile("s/skipped.txt"));
+  EXPECT_EQ(skipped[0], std::string(80, 'x'));
+  EXPECT_EQ(skipped[1], std::string(20, 'x') + std::string(60, ' '));
 }
 
 TEST(Viewer, StopsAtTheEndOfFileByteBeforeSauce) {
