@@ -41,14 +41,27 @@ struct RenditionOp {
   }
 };
 
+// The exact colour behind a cell's colour number, as the art reading keeps
+// it for pictures: 0xRRGGBB, or kOwnColour where the number says it all.
+inline constexpr int32_t kOwnColour = -1;
+
+// What a colour change does to an exact colour: kKeepExact leaves it,
+// kExactFromBackground (the foreground only, after an 8) copies the
+// background's as it was, anything else becomes it.
+inline constexpr int32_t kKeepExact = -2;
+inline constexpr int32_t kExactFromBackground = -3;
+
 // A command letter with what it needs of its sequence, read once.
 struct AnsiCommand {
-  char letter = 0;  // one of the command letters
+  char letter = 0;  // the letter that ended the sequence
   // H and f: the row and column from 0, not yet kept within the screen.
   // A to D: the count, at least 1.
   int16_t first = 0;
   int16_t second = 0;
-  RenditionOp colours;  // m: its values, in turn
+  RenditionOp colours;  // m (and the art reading's t): its values, in turn
+  // m and t in the art reading: what becomes of the exact colours.
+  int32_t exact_foreground = kKeepExact;
+  int32_t exact_background = kKeepExact;
 };
 
 }  // namespace zyr

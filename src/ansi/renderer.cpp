@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "ansi/art_colours.h"
 #include "ansi/command.h"
 #include "ansi/shortcuts.h"
 #include "ansi/text_copy.h"
@@ -36,12 +37,26 @@ constexpr std::array<bool, 256> kIsCommandLetter = [] {
   return table;
 }();
 
-// What ends a run of parameter bytes: a command letter, or a double quote
-// that begins a skipped string.
-constexpr std::array<bool, 256> kEndsParameters = [] {
-  std::array<bool, 256> table = kIsCommandLetter;
-  table['"'] = true;
+// In the art reading, any final byte from 40h to 7Eh ends a sequence.
+constexpr std::array<bool, 256> kIsFinalByte = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0x40; b <= 0x7E; ++b) table[static_cast<size_t>(b)] = true;
   return table;
+}();
+
+// The bytes that end a sequence in each reading.
+constexpr std::array<std::array<bool, 256>, 2> kEndsSequence = {kIsCommandLetter, kIsFinalByte};
+
+bool EndsSequence(const AnsiRenderer& r, uint8_t byte) {
+  return kEndsSequence[static_cast<size_t>(r.reading)][byte];
+}
+
+// What ends a run of parameter bytes, in each reading: a byte that ends
+// the sequence, or a double quote that begins a skipped string.
+constexpr std::array<std::array<bool, 256>, 2> kEndsParameters = [] {
+  std::array<std::array<bool, 256>, 2> tables = kEndsSequence;
+  for (auto& table : tables) table['"'] = true;
+  return tables;
 }();
 
 // From the ANSI colour number n (0-7) to the PC colour number: the code of
@@ -140,10 +155,13 @@ int End(const AnsiRenderer& r) { return (r.last_row + 1) * r.width; }
 void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
   if (r.cursor < End(r)) return;
   // With background 0 the new row is all zero bytes, an empty black row;
-  // with another background it is empty in that background.
-  rows.ScrollUp(Cell{0, static_cast<uint8_t>(r.background << 4)});
+  // with another background it is empty in that background, except in the
+  // art reading, where it is black as art editors leave it.
+  const int background = r.reading == AnsiReading::kArt ? 0 : r.background;
+  rows.ScrollUp(Cell{0, static_cast<uint8_t>(background << 4)});
   r.cursor = static_cast<int16_t>(r.cursor - r.width);
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
+  if (r.colour_sink != nullptr) r.colour_sink->Scrolled();
 }
 
 // ---------------------------------------------------------------------------
@@ -189,27 +207,109 @@ RenditionOp RenditionOf(std::string_view parameters) {
   }
 }
 
-// The command of the pending sequence `pending`, ended by `letter` (the last
-// byte of `pending` unless the bound cut it off).
-AnsiCommand DecodeSequence(std::string_view pending, char letter) {
-  // The first "[" is always the sequence's second byte.
-  const std::string_view parameters = pending.substr(std::min<size_t>(2, pending.size()));
+// The art reading's colour values, which the 16 colours cannot hold: each
+// sets a colour whole to the nearest of the 16 and keeps the exact one.
+void SetExactColour(AnsiCommand& command, bool foreground, int number, int32_t exact) {
+  const RenditionOp op = foreground ? MakeOp(0, number, 15, 0) : MakeOp(15, 0, 0, number);
+  command.colours = RenditionOp::Then(command.colours, op);
+  (foreground ? command.exact_foreground : command.exact_background) = exact;
+}
+
+// A red, green and blue value of the parameters, each kept within 0-255.
+int32_t Rgb(int red, int green, int blue) {
+  return Clamp(red, 0, 255) << 16 | Clamp(green, 0, 255) << 8 | Clamp(blue, 0, 255);
+}
+
+// The values of a parameter text between semicolons, as RenditionOf takes
+// them; at most kMaxValues, the rest are not read.
+constexpr size_t kMaxArtValues = 64;
+size_t ValuesOf(std::string_view text, std::array<int, kMaxArtValues>& values) {
+  size_t count = 0;
+  for (;;) {
+    values[count++] = Param(text);
+    const size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos || count == kMaxArtValues) return count;
+    text.remove_prefix(semicolon + 1);
+  }
+}
+
+// m in the art reading: the values of the DOS reading, each also telling the
+// exact colour of what it changes, and the extended ones: 38;5;n and 48;5;n
+// (256 colours), 38;2;r;g;b and 48;2;r;g;b (24-bit).
+void DecodeArtRendition(std::string_view parameters, AnsiCommand& command) {
+  std::array<int, kMaxArtValues> values{};
+  const size_t count = ValuesOf(parameters, values);
+  for (size_t k = 0; k < count; ++k) {
+    const int value = values[k];
+    if (value == 38 || value == 48) {
+      const bool foreground = value == 38;
+      if (k + 2 < count && values[k + 1] == 5) {
+        const int n = Clamp(values[k + 2], 0, 255);
+        SetExactColour(command, foreground, ExtendedColourNumber(n),
+                       n < 16 ? kOwnColour : ExtendedColour(n));
+        k += 2;
+      } else if (k + 4 < count && values[k + 1] == 2) {
+        const int32_t rgb = Rgb(values[k + 2], values[k + 3], values[k + 4]);
+        SetExactColour(command, foreground, NearestVgaColour(rgb), rgb);
+        k += 4;
+      } else if (k + 1 < count && (values[k + 1] == 5 || values[k + 1] == 2)) {
+        return;  // cut short: the rest are its own values, not colours
+      }
+      continue;
+    }
+    command.colours = RenditionOp::Then(command.colours, OpOf(value));
+    if (value == 0) command.exact_foreground = command.exact_background = kOwnColour;
+    if (value == 1 || (value >= 30 && value <= 37)) command.exact_foreground = kOwnColour;
+    if (value == 5 || (value >= 40 && value <= 47)) command.exact_background = kOwnColour;
+    if (value == 8) {
+      command.exact_foreground =
+          command.exact_background == kKeepExact ? kExactFromBackground : command.exact_background;
+    }
+  }
+}
+
+// t in the art reading: ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the
+// foreground, to a 24-bit colour; any other form does nothing.
+void DecodeArtTrueColour(std::string_view parameters, AnsiCommand& command) {
+  std::array<int, kMaxArtValues> values{};
+  const size_t count = ValuesOf(parameters, values);
+  if (count != 4 || (values[0] != 0 && values[0] != 1)) return;
+  const int32_t rgb = Rgb(values[1], values[2], values[3]);
+  SetExactColour(command, values[0] == 1, NearestVgaColour(rgb), rgb);
+}
+
+// The command of a finished sequence: `parameters` is the pending sequence
+// after its "[" (the bytes the bound kept), `letter` the byte that ended it.
+AnsiCommand DecodeSequence(std::string_view parameters, char letter, AnsiReading reading) {
   AnsiCommand command;
   command.letter = letter;
   if (letter == 'H' || letter == 'f') {
     // Without a ";" the second parameter is the number at the start of the
     // whole sequence, which begins with ESC: 0.
-    const size_t semicolon = pending.find(';');
+    const size_t semicolon = parameters.find(';');
     const double second =
-        semicolon == std::string_view::npos ? 0.0 : Number(pending.substr(semicolon + 1));
+        semicolon == std::string_view::npos ? 0.0 : Number(parameters.substr(semicolon + 1));
     command.first = RoundToInt16(Number(parameters) - 1);
     command.second = RoundToInt16(second - 1);
   } else if (letter >= 'A' && letter <= 'D') {
     command.first = static_cast<int16_t>(std::max<int>(Param(parameters), 1));
   } else if (letter == 'm') {
-    command.colours = RenditionOf(parameters);
+    if (reading == AnsiReading::kArt) {
+      DecodeArtRendition(parameters, command);
+    } else {
+      command.colours = RenditionOf(parameters);
+    }
+  } else if (letter == 't' && reading == AnsiReading::kArt) {
+    DecodeArtTrueColour(parameters, command);
   }
   return command;
+}
+
+// The pending sequence's own command. The first "[" is always its second
+// byte.
+AnsiCommand DecodePending(const AnsiRenderer& r, char letter) {
+  const std::string_view pending = r.pending();
+  return DecodeSequence(pending.substr(std::min<size_t>(2, pending.size())), letter, r.reading);
 }
 
 // ---------------------------------------------------------------------------
@@ -221,6 +321,16 @@ void MoveTo(AnsiRenderer& r, int row, int column) {
 }
 
 int RowOf(const AnsiRenderer& r) { return r.cursor / r.width; }
+
+void SetExactColours(AnsiRenderer& r, const AnsiCommand& command) {
+  const int32_t background = r.exact_background;
+  if (command.exact_background != kKeepExact) r.exact_background = command.exact_background;
+  if (command.exact_foreground == kExactFromBackground) {
+    r.exact_foreground = background;
+  } else if (command.exact_foreground != kKeepExact) {
+    r.exact_foreground = command.exact_foreground;
+  }
+}
 int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
 
 [[gnu::always_inline]] inline void RunCommand(Machine& m, AnsiRenderer& r,
@@ -252,6 +362,7 @@ int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
     case 'J':  // erase display, in the console's colours
       m.screen().Clear();
       r.cursor = 0;
+      if (r.colour_sink != nullptr) r.colour_sink->Cleared();
       break;
     case 'K': {  // erase line: characters only, to the row's end
       Rows rows(m.screen(), r);
@@ -259,9 +370,13 @@ int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
       for (int c = ColumnOf(r); c < r.width; ++c) cells[c].ch = ' ';
       break;
     }
+    case 't':  // the art reading's 24-bit colours: decoded as a colour change
     case 'm':  // graphic rendition, then the console takes the colours
       command.colours.Apply(r.foreground, r.background);
       m.screen().SetColors(r.foreground, r.background);
+      if (command.exact_foreground != kKeepExact || command.exact_background != kKeepExact) {
+        SetExactColours(r, command);
+      }
       break;
     default:  // h, l, p: nothing beyond ending the sequence
       break;
@@ -292,12 +407,16 @@ void PlainByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
     case kCr:
       r.cursor = static_cast<int16_t>(r.cursor - ColumnOf(r));
       break;
-    case kLf:  // down one row, same column
+    case kLf:  // down one row, same column (or column 1, when asked)
+      if (r.line_feed_returns) r.cursor = static_cast<int16_t>(r.cursor - ColumnOf(r));
       r.cursor = static_cast<int16_t>(r.cursor + r.width);
       BottomCheck(m, r, rows);
       break;
     default:  // drawn, and the cursor goes on, past the row's end to the next
       rows.Row(RowOf(r))[ColumnOf(r)] = Cell{byte, Attribute(r)};
+      if (r.colour_sink != nullptr) {
+        r.colour_sink->Drawn(r.cursor, r.exact_foreground, r.exact_background);
+      }
       r.cursor = static_cast<int16_t>(r.cursor + 1);
       BottomCheck(m, r, rows);
       break;
@@ -313,7 +432,7 @@ void EndSequenceFast(Machine& m, AnsiRenderer& r, bool gathered);
 // sequence: its command runs, and the state is plain again.
 void EndSequence(Machine& m, AnsiRenderer& r, char letter) {
   if (r.general_rule_only || r.pending_size >= AnsiRenderer::kMaxPending) {
-    RunCommand(m, r, DecodeSequence(r.pending(), letter));
+    RunCommand(m, r, DecodePending(r, letter));
   } else {
     EndSequenceFast(m, r, false);
   }
@@ -335,15 +454,19 @@ void SequenceByte(Machine& m, AnsiRenderer& r, uint8_t byte) {
   // 3: the byte joins the pending sequence, as far as the bound allows.
   if (r.pending_size < AnsiRenderer::kMaxPending) {
     r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
-    // 4: ESC and anything but "[" is no sequence.
-    if (r.pending_size == 2 && byte != '[') {
-      r.in_sequence = false;
-      r.pending_size = 0;
+    if (r.pending_size == 2) {
+      // 4: ESC and anything but "[" is no sequence; the "[" itself never
+      // ends one.
+      if (byte != '[') {
+        r.in_sequence = false;
+        r.pending_size = 0;
+      }
       return;
     }
   }
-  // 5 and 6: only a command letter ends the sequence.
-  if (kIsCommandLetter[byte]) EndSequence(m, r, static_cast<char>(byte));
+  // 5 and 6: only a command letter (in the art reading, a final byte) ends
+  // the sequence.
+  if (EndsSequence(r, byte)) EndSequence(m, r, static_cast<char>(byte));
 }
 
 // Every byte by the rules above, one at a time.
@@ -366,7 +489,9 @@ void PutByRules(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
 // one such from bytes[i] on, before `n`, decoded in one pass into
 // `command` exactly as DecodeSequence decodes the same pending sequence.
 // Returns where the bytes after it start, or 0 for anything else.
-size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiCommand& command) {
+size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading,
+                   AnsiCommand& command) {
+  const size_t start = i;
   constexpr int kMaxValues = 16;
   constexpr int kMaxDigits = 4;  // so that every value is exact and in range
   int count = 0, value = 0, digits = 0, first = 0, second = 0;
@@ -390,9 +515,15 @@ size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiCommand& comman
       break;
     }
   }
-  if (i == n || !kIsCommandLetter[bytes[i]]) return 0;
+  if (i == n || !kEndsSequence[static_cast<size_t>(reading)][bytes[i]]) return 0;
   take();
   const char letter = static_cast<char>(bytes[i]);
+  if (reading == AnsiReading::kArt && (letter == 'm' || !kIsCommandLetter[bytes[i]])) {
+    // The art reading's colours, and its letters without a command.
+    command =
+        DecodeSequence({reinterpret_cast<const char*>(bytes + start), i - start}, letter, reading);
+    return i + 1;
+  }
   command = AnsiCommand{};
   command.letter = letter;
   if (letter == 'H' || letter == 'f') {
@@ -416,7 +547,7 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t i
   if (ansi_detail::kWordAtATime && n - i >= 8) {
     const uint64_t word = ansi_detail::Load8(bytes + i);
     if (const size_t length = ansi_detail::ParameterRunLength(word)) {
-      if (!kIsCommandLetter[bytes[i + length - 1]]) return 0;
+      if (!EndsSequence(r, bytes[i + length - 1])) return 0;
       key = ansi_detail::KeyOfWord(word, length);
       slot = &r.fast.shortcuts.Slot(key);
       if (slot->key == key) {
@@ -425,7 +556,7 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t i
       }
     }
   }
-  const size_t after = DecodeShort(bytes, i, n, command);
+  const size_t after = DecodeShort(bytes, i, n, r.reading, command);
   if (after == 0) return 0;
   if (slot != nullptr) *slot = {key, command};
   RunCommand(m, r, command);
@@ -454,8 +585,8 @@ void EndSequenceFast(Machine& m, AnsiRenderer& r, bool gathered) {
   // Read byte by byte, not a word at a time: its bytes were just stored one
   // by one, and a word read across them would wait for every store.
   AnsiCommand command;
-  if (DecodeShort(bytes, 2, r.pending_size, command) == 0) {
-    command = DecodeSequence(r.pending(), letter);
+  if (DecodeShort(bytes, 2, r.pending_size, r.reading, command) == 0) {
+    command = DecodePending(r, letter);
   } else if (slot != nullptr) {
     *slot = {key, command};
   }
@@ -477,6 +608,12 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
     const size_t from = i;
     i = ansi_detail::CopyText(bytes, i, limit, rows.Row(row) + column, attr);
+    if (r.colour_sink != nullptr) {
+      for (size_t k = 0; k < i - from; ++k) {
+        r.colour_sink->Drawn(r.cursor + static_cast<int>(k), r.exact_foreground,
+                             r.exact_background);
+      }
+    }
     r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
     BottomCheck(m, r, rows);
   }
@@ -486,6 +623,7 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
 // Any number of bytes, each in turn, with the fast paths.
 [[gnu::noinline]] void PutFast(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
   Rows rows(m.screen(), r);
+  const std::array<bool, 256>& ends_parameters = kEndsParameters[static_cast<size_t>(r.reading)];
   size_t i = 0;
   while (i < n) {
     if (r.in_sequence) {
@@ -494,7 +632,7 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
         // the sequence as it stands (step 3), as far as the bound allows.
         char* kept = r.pending_bytes.data() + r.pending_size;
         char* const full = r.pending_bytes.data() + AnsiRenderer::kMaxPending;
-        while (i < n && !kEndsParameters[bytes[i]]) {
+        while (i < n && !ends_parameters[bytes[i]]) {
           if (kept != full) *kept++ = static_cast<char>(bytes[i]);
           ++i;
         }
@@ -519,7 +657,9 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
 
 // Which bytes handed over alone AnsiPutChar may take itself.
 Fast FastOf(const AnsiRenderer& r) {
-  if (!IsFullScreen(r) || r.quoted || r.general_rule_only) return Fast::kNone;
+  if (!IsFullScreen(r) || r.quoted || r.general_rule_only || r.colour_sink != nullptr) {
+    return Fast::kNone;
+  }
   if (!r.in_sequence) return Fast::kPlain;
   if (r.pending_size == 1) return Fast::kEscape;
   return r.pending_size >= 2 && r.pending_size < AnsiRenderer::kMaxPending ? Fast::kParameters
@@ -531,6 +671,10 @@ Fast FastOf(const AnsiRenderer& r) {
   // Set-up happens at the start of a call; nothing later in the call can
   // change the screen size it takes.
   if (r.width < 40) SetUp(r);
+  if (r.fast.shortcuts_reading != static_cast<uint8_t>(r.reading)) {
+    r.fast.shortcuts.Clear();
+    r.fast.shortcuts_reading = static_cast<uint8_t>(r.reading);
+  }
   const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
   if (r.general_rule_only) {
     PutByRules(m, r, bytes, ch.size());
@@ -573,7 +717,7 @@ void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) 
         return;
       }
     } else if (f.fast == Fast::kParameters) {
-      if (!kEndsParameters[byte]) {
+      if (!kEndsParameters[static_cast<size_t>(r.reading)][byte]) {
         r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
         f.gathered_key = f.gathered_key << 8 | byte;
         if (r.pending_size == AnsiRenderer::kMaxPending) f.fast = Fast::kNone;

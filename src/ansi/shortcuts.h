@@ -34,6 +34,8 @@ class ShortcutCache {
     AnsiCommand command;
   };
 
+  void Clear() { entries_.fill(Entry{}); }
+
   // Where the command of `key` is kept, if it is.
   Entry& Slot(uint64_t key) { return entries_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)]; }
 
@@ -90,6 +92,8 @@ struct FastPaths {
   // lowest, as a one-byte call gathers them: the key of its shortcut.
   uint64_t gathered_key = 0;
   ShortcutCache shortcuts;
+  // The reading whose commands the shortcuts hold.
+  uint8_t shortcuts_reading = 0;
 };
 
 }  // namespace zyr::ansi_detail

@@ -26,6 +26,8 @@ inline void ExpectSameDrawing(const TestMachine& ta, const AnsiRenderer& a, cons
   EXPECT_EQ(a.in_sequence, b.in_sequence);
   EXPECT_EQ(a.quoted, b.quoted);
   EXPECT_EQ(a.pending(), b.pending());
+  EXPECT_EQ(a.exact_foreground, b.exact_foreground);
+  EXPECT_EQ(a.exact_background, b.exact_background);
 }
 
 }  // namespace zyr::testing
