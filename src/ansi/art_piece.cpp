@@ -23,7 +23,45 @@ class DrawingHost final : public Host {
   void Shutdown(Machine&) override {}
 };
 
+constexpr size_t kScreenCells = TextScreen::kRows * TextScreen::kColumns;
+
 }  // namespace
+
+// The exact colours of the screen's cells as the renderer tells them, and
+// of the rows that scrolled away, kept alongside the screen's own.
+class ArtDrawer::ExactColours final : public AnsiColourSink {
+ public:
+  ExactColours() : screen_(2 * kScreenCells, kOwnColour) {}
+
+  void Drawn(int index, int32_t foreground, int32_t background) override {
+    screen_[2 * static_cast<size_t>(index)] = foreground;
+    screen_[2 * static_cast<size_t>(index) + 1] = background;
+    any_ = any_ || foreground != kOwnColour || background != kOwnColour;
+  }
+  void Scrolled() override {
+    constexpr size_t kRow = 2 * TextScreen::kColumns;
+    if (scrolled_.size() < ArtPiece::kMaxRows * kRow) {
+      scrolled_.insert(scrolled_.end(), screen_.begin(), screen_.begin() + kRow);
+    }
+    std::move(screen_.begin() + kRow, screen_.end(), screen_.begin());
+    std::fill(screen_.end() - kRow, screen_.end(), kOwnColour);
+  }
+  void Cleared() override { std::fill(screen_.begin(), screen_.end(), kOwnColour); }
+
+  bool any() const { return any_; }
+  // Those of the piece's cells: the rows kept, then `cells` cells of the
+  // screen.
+  std::vector<int32_t> Of(size_t cells) const {
+    std::vector<int32_t> exact = scrolled_;
+    exact.insert(exact.end(), screen_.begin(), screen_.begin() + static_cast<long>(2 * cells));
+    return exact;
+  }
+
+ private:
+  std::vector<int32_t> screen_;  // two for each cell, in screen order
+  std::vector<int32_t> scrolled_;
+  bool any_ = false;
+};
 
 ArtFile ReadArtFile(std::string_view file, const ArtSettings& settings) {
   std::optional<Sauce> sauce = ReadSauce(file);
@@ -53,7 +91,7 @@ ArtFile MakeArtFile(std::string art, std::optional<Sauce> sauce, const ArtSettin
   return f;
 }
 
-ArtDrawer::ArtDrawer(Machine& machine, const ArtFile& file)
+ArtDrawer::ArtDrawer(Machine& machine, const ArtFile& file, bool exact_colours)
     : machine_(machine), renderer_(std::make_unique<AnsiRenderer>()) {
   machine_.SetTextMode();
   TextScreen& screen = machine_.screen();
@@ -62,6 +100,12 @@ ArtDrawer::ArtDrawer(Machine& machine, const ArtFile& file)
   screen.SetBlinking(!file.ice);
   renderer_->screen_columns = TextScreen::kColumns;
   renderer_->screen_rows = TextScreen::kRows;
+  renderer_->reading = AnsiReading::kArt;
+  renderer_->line_feed_returns = file.lf_as_crlf;
+  if (exact_colours) {
+    exact_ = std::make_unique<ExactColours>();
+    renderer_->colour_sink = exact_.get();
+  }
   screen.KeepScrolledRows(&scrolled_, ArtPiece::kMaxRows);
 }
 
@@ -83,13 +127,14 @@ ArtPiece ArtDrawer::Piece() const {
   const size_t take = std::min(room, static_cast<size_t>(last) * TextScreen::kColumns);
   piece.cells.insert(piece.cells.end(), screen.begin(), screen.begin() + static_cast<long>(take));
   piece.cut = scrolled_.size() >= limit || take < static_cast<size_t>(last) * TextScreen::kColumns;
+  if (exact_ && exact_->any()) piece.exact = exact_->Of(take);
   return piece;
 }
 
 ArtPiece DrawArtPiece(const ArtFile& file) {
   DrawingHost host;
   Machine machine(host);
-  ArtDrawer drawer(machine, file);
+  ArtDrawer drawer(machine, file, /*exact_colours=*/true);
   drawer.Put(file.art);
   return drawer.Piece();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,11 @@ struct ArtPiece {
   static constexpr size_t kMaxRows = 4000;
 
   std::vector<Cell> cells;  // rows() rows of kColumns cells, top to bottom
-  bool cut = false;         // rows past kMaxRows were dropped
+  // For pictures, when the piece has colours beyond the 16: two for each
+  // cell, its foreground and background as 0xRRGGBB, or -1 where the
+  // cell's attribute says it all. Empty when every cell's does.
+  std::vector<int32_t> exact;
+  bool cut = false;  // rows past kMaxRows were dropped
   int rows() const { return static_cast<int>(cells.size() / kColumns); }
   const Cell* Row(int row) const { return cells.data() + static_cast<size_t>(row) * kColumns; }
 };
@@ -57,7 +62,9 @@ struct ArtPiece {
 // rows that scroll off for it.
 class ArtDrawer {
  public:
-  ArtDrawer(Machine& machine, const ArtFile& file);
+  // With `exact_colours`, the piece also keeps the exact colours of 256-
+  // colour and 24-bit escapes, which cost a little on every cell drawn.
+  ArtDrawer(Machine& machine, const ArtFile& file, bool exact_colours = false);
   ~ArtDrawer();
   ArtDrawer(const ArtDrawer&) = delete;
   ArtDrawer& operator=(const ArtDrawer&) = delete;
@@ -68,12 +75,16 @@ class ArtDrawer {
   ArtPiece Piece() const;
 
  private:
+  class ExactColours;
+
   Machine& machine_;
   std::unique_ptr<AnsiRenderer> renderer_;
+  std::unique_ptr<ExactColours> exact_;
   std::vector<Cell> scrolled_;
 };
 
-// The whole piece of `file` drawn on a machine of its own.
+// The whole piece of `file` drawn on a machine of its own, with its exact
+// colours.
 ArtPiece DrawArtPiece(const ArtFile& file);
 
 }  // namespace zyr

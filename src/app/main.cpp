@@ -95,7 +95,8 @@ int RenderArt(const zyr::Options& o) {
   const ArtPiece piece = DrawArtPiece(*art);
   int spacing = o.letter_spacing;
   if (spacing == 0 && art->sauce) spacing = art->sauce->LetterSpacing();
-  const RgbImage image = RenderArtPicture(piece.cells, ArtPiece::kColumns, spacing, art->ice);
+  const RgbImage image =
+      RenderArtPicture(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact);
   if (!WritePngFile(*o.render, image, error)) {
     return Trouble("cannot write " + *o.render + ": " + error);
   }
