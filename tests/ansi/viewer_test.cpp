@@ -88,6 +88,49 @@ std::string NumberedLines(int count) {
   return art;
 }
 
+// What the art reading draws where the DOS rules would not: each file's
+// top rows, and the backgrounds of the last row.
+TEST(Viewer, ReadsArtAsArtEditorsWriteIt) {
+  struct Case {
+    std::string name, bytes;
+    std::vector<std::string> eol;   // --eol, when given
+    std::vector<std::string> rows;  // the first rows' starts
+  };
+  const std::vector<Case> cases = {
+      {"unix line ends", "one\ntwo\nthree", {}, {"one  ", "two  ", "three"}},
+      {"forced dos line ends", "one\ntwo", {"--eol=dos"}, {"one   ", "   two"}},
+      {"forced unix line ends", "one\r\ntwo\nsix", {"--eol=unix"}, {"one", "two", "six"}},
+      {"a CR anywhere keeps the DOS rule", "one\r\ntwo\nsix", {}, {"one   ", "two   ", "   six"}},
+      {"24-bit foreground", "\x1b[1;255;0;0tTEST", {}, {"TEST"}},
+      {"24-bit background", "\x1b[0;0;0;255tBG", {}, {"BG"}},
+      {"256 colours", "\x1b[38;5;196mred\x1b[48;2;0;0;255mblue", {}, {"redblue"}},
+      {"a private mode", "\x1b[?7hOK", {}, {"OK"}},
+      {"an unknown final byte", "\x1b[2;3xA\x1b[1bB", {}, {"AB"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile("art.ans", c.bytes);
+    std::vector<std::string> args = {"--view", "art.ans", "--snapshots", "s"};
+    args.insert(args.end(), c.eol.begin(), c.eol.end());
+    const auto r = RunZyrapp(args);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    const std::string snap = ReadFile("s/final.txt");
+    const auto rows = GlyphRows(snap);
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      EXPECT_EQ(rows[k].substr(0, c.rows[k].size()), c.rows[k]) << c.name << ", row " << k + 1;
+    }
+  }
+  // Seen from the end: the row that line 26 was drawn into when the screen
+  // scrolled is black past its text, where the DOS rules fill it blue.
+  WriteFile("art.ans", "\x1b[44m" + NumberedLines(26));
+  WriteFile("keys", "{End}{snap end}q");
+  const auto r = RunZyrapp({"--view", "art.ans", "--script", "keys", "--snapshots", "s"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string end = ReadFile("s/end.txt");
+  EXPECT_EQ(GlyphRows(end)[24].substr(0, 8), "line 26 ");
+  EXPECT_EQ(ColourRows(end, "background")[24], std::string(7, '1') + std::string(73, '0'));
+}
+
 TEST(Viewer, PagesThroughATallPieceFromItsTop) {
   TempDir dir;
   WriteFile("tall.ans", NumberedLines(60));
