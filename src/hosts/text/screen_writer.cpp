@@ -90,11 +90,13 @@ void TextScreenToGrid(const TextScreen& screen, ColorMode mode, bool blink_on, D
   std::array<TermColor, 16> colors{};
   for (int i = 0; i < 16; ++i) colors[i] = ToTermColor(mode, kTextColors[i]);
   const auto& cells = screen.cells();
+  // Without the VGA's blinking, bit 7 makes the background bright instead.
+  const bool blinking = screen.blinking();
   for (size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
-    const bool hidden = (c.attr & 0x80) && !blink_on;
+    const bool hidden = blinking && (c.attr & 0x80) && !blink_on;
     grid[i] = DisplayCell{hidden ? U' ' : Cp437ToUnicode(c.ch), colors[c.attr & 0x0F],
-                          colors[(c.attr >> 4) & 0x07]};
+                          colors[screen.ShownBackground(c.attr)]};
   }
 }
 
