@@ -25,10 +25,10 @@ endif()
 
 # The run's exceptions (the end of a run, the error report) cross the
 # waits for keys and frames, which Asyncify unwinds and rewinds: every
-# layer is built with them. -Oz: the smallest module, and the intro's frame
-# still takes a small part of its time (bench/web_page.js).
+# layer is built with them. -O3 rather than -Oz: the page's work for an
+# intro frame or a key is 40 % less for 1.2 KiB more (bench/web_page.js).
 foreach(layer IN LISTS web_layers)
-  target_compile_options(${layer} PRIVATE -fexceptions -Oz)
+  target_compile_options(${layer} PRIVATE -fexceptions -O3)
 endforeach()
 
 set(web_dir ${CMAKE_BINARY_DIR}/web)
@@ -36,9 +36,9 @@ set(web_library ${CMAKE_CURRENT_LIST_DIR}/page_library.js)
 set(web_pre ${CMAKE_CURRENT_LIST_DIR}/page.js)
 add_executable(zyrweb ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${web_logic})
 target_link_libraries(zyrweb PRIVATE ${web_layers})
-target_compile_options(zyrweb PRIVATE -fexceptions -Oz)
+target_compile_options(zyrweb PRIVATE -fexceptions -O3)
 target_link_options(zyrweb PRIVATE
-  -fexceptions -Oz
+  -fexceptions -O3
   -sASYNCIFY
   # Room for the program's stack while it waits, with a margin.
   -sASYNCIFY_STACK_SIZE=65536
