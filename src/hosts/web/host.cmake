@@ -46,10 +46,13 @@ target_link_options(zyrweb PRIVATE
   # wait; these never are (the C library's formatting, writes and memory,
   # the C++ run time's casts, catches and errors, the file system's calls),
   # and the module is 4 KiB smaller without their instrumenting.
-  "-sASYNCIFY_REMOVE=['printf_core','fmt_fp','pop_arg','vsnprintf','vfprintf','__overflow','__fwritex','__shgetc','__stdio_*','fwrite','fputs','puts','fflush','__towrite','__toread','operator new*','operator delete*','dlmalloc','dlfree','__cxxabiv1::*','__dynamic_cast','__cxa_*','std::__2::system_error::*','std::__2::error_category::*','std::__2::__fs::*']"
+  "-sASYNCIFY_REMOVE=['printf_core','fmt_fp','pop_arg','vsnprintf','__overflow','__fwritex','__shgetc','__stdio_*','fwrite','__towrite','operator new*','malloc','free','__cxxabiv1::*','__dynamic_cast','__cxa_*','std::__2::system_error::*','std::__2::error_category::*','std::__2::__fs::*']"
   "-sASYNCIFY_IMPORTS=['zyr_page_wait_frame','zyr_page_wait_input','zyr_page_wait_restart']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=16MB
+  # The small allocator: the run makes few and small allocations, and the
+  # module is 2 KiB smaller.
+  -sMALLOC=emmalloc
   -sEXIT_RUNTIME=0
   -sFILESYSTEM=1
   --js-library ${web_library}
