@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "hosts/web/web_host.h"
 #include "machine/cp437.h"
@@ -82,7 +84,12 @@ std::string SpokenLine(const TextScreen& screen) {
       while (last >= 1 && RowsText(screen, last, last).empty()) --last;
       int top = last;
       while (top > 1 && !RowsText(screen, top - 1, top - 1).empty()) --top;
-      if (last >= 1) line = RowsText(screen, top, last) + ' ' + line;
+      if (last >= 1) {
+        std::string paragraph = RowsText(screen, top, last);
+        paragraph += ' ';
+        paragraph += line;
+        line = std::move(paragraph);
+      }
     }
     return line;
   }
