@@ -298,9 +298,9 @@ ArtFile Load(const ViewSource& source, const ArtSettings& settings) {
   return std::move(*file);
 }
 
-// Draws the file on the machine's screen, at the line speed when asked;
-// a key skips to the end. Returns whether the drawing was watched to its
-// end, so that the page it ended on stays.
+// Draws the file on the machine's screen and returns the whole piece. At
+// the line speed when asked, a key drawing the rest at once; `played` then
+// says so, and the view stays on the page where the drawing ended.
 ArtPiece Draw(Machine& m, const ArtFile& file, const ViewOptions& options, bool& played) {
   ArtDrawer drawer(m, file);
   played = false;

@@ -1,10 +1,5 @@
 #include "hosts/script/art_picture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "machine/regular_file.h"
 #include "render/png.h"
 
@@ -33,43 +28,17 @@ RgbImage RenderArtPicture(std::span<const Cell> cells, int columns, int letter_s
       const Rgb fg = exact[2 * at] >= 0 ? FromHex(exact[2 * at]) : kTextColors[cell.attr & 15];
       const Rgb bg = exact[2 * at + 1] >= 0 ? FromHex(exact[2 * at + 1])
                                             : kTextColors[(cell.attr >> 4) & background_mask];
-      for (int y = 0; y < font.height_px; ++y) {
-        const uint16_t bits = font.Row(cell.ch, y);
-        Rgb* out = &image.at(column * font.width_px, row * font.height_px + y);
-        for (int x = 0; x < font.width_px; ++x) {
-          out[x] = ((bits >> (font.width_px - 1 - x)) & 1) != 0 ? fg : bg;
-        }
-      }
+      PaintCell(image, column, row, font, cell.ch, fg, bg);
     }
   }
   return image;
 }
 
 bool WritePngFile(const std::string& path, const RgbImage& image, std::string& error) {
-  const std::string bytes = EncodePng(image);
   // Only a regular file, or none yet: a FIFO or a device named by mistake
   // is refused rather than opened.
-  const RegularOpen opened = OpenRegularFile(path, O_WRONLY | O_CREAT, /*follow_links=*/true);
-  if (opened.fd < 0) {
-    error = OpenFailureReason(opened);
-    return false;
-  }
-  int failure = ::ftruncate(opened.fd, 0) == 0 ? 0 : errno;
-  for (size_t done = 0; failure == 0 && done < bytes.size();) {
-    const ssize_t n = ::write(opened.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : ENOSPC;
-    } else {
-      done += static_cast<size_t>(n);
-    }
-  }
-  if (::close(opened.fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
-  if (failure != 0) {
-    error = OpenFailureReason(RegularOpen{-1, failure, 0});
-    return false;
-  }
-  return true;
+  error = WriteRegularFile(path, EncodePng(image));
+  return error.empty();
 }
 
 }  // namespace zyr
