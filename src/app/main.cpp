@@ -197,6 +197,17 @@ int main(int argc, char** argv) {
       return Trouble(*options->script + ":" + std::to_string(script_error.line) + ": " +
                      script_error.message);
     }
+    // The viewer draws the text screen alone: a framebuffer picture would
+    // be black.
+    for (const ScriptItem& item : *items) {
+      for (const PictureKind& kind : item.pictures) {
+        if (view_file && kind.source == PictureKind::Source::kVga) {
+          return Trouble(*options->script + ":" + std::to_string(item.line) +
+                         ": vga pictures show the graphics mode, which the viewer never "
+                         "shows: use text or textNx");
+        }
+      }
+    }
     host = std::make_unique<ScriptHost>(std::move(*items), snapshots, pictures);
   } else if (view_file && snapshots) {
     // A headless view: draw, write the final snapshot, wait for nothing.

@@ -113,6 +113,18 @@ TEST(Render, RefusesWhatItCannotDrawOrWrite) {
     EXPECT_EQ(r.status, 2) << c.args[1];
     EXPECT_EQ(r.err, c.error);
   }
+  // The viewer shows the text screen alone: a picture of the graphics mode
+  // would be black, and is refused before anything is drawn.
+  WriteFile("keys", "{snap one text}\n{snap two vga2x}q");
+  auto r = RunZyrapp({"--view", "art.ans", "--script", "keys", "--snapshots", "s"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "zyrapp: keys:2: vga pictures show the graphics mode, which the viewer never shows: "
+            "use text or textNx\n");
+  r = RunZyrapp({"--view", "art.ans", "--snapshots", "s", "--png", "vga"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find("zyrapp: --png vga pictures the graphics mode"), 0u) << r.err;
+  EXPECT_FALSE(std::filesystem::exists("s/final-vga.png"));
 }
 
 // Whether each of a glyph row's 80 characters (UTF-8) is a blank.
