@@ -355,4 +355,10 @@ int ViewArtFiles(Machine& m, const std::vector<ViewSource>& files, const ViewOpt
   return 0;
 }
 
+int ViewAnsiFile(Machine& m, const std::filesystem::path& file, bool wait_for_key) {
+  ViewOptions options;
+  options.wait_for_key = wait_for_key;
+  return ViewArtFiles(m, {ViewSource{file.string(), file, std::nullopt}}, options);
+}
+
 }  // namespace zyr
