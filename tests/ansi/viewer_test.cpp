@@ -226,13 +226,26 @@ TEST(Viewer, InfoPrintsTheSauceRecord) {
 TEST(Viewer, InfoReadsRealRecordsAndTheirComments) {
   const fs::path corpus = CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the ANSI corpus is not beside the source tree";
-  const auto r = RunZyrapp(
-      {"--info", (corpus / "art/ansilove-examples/examples__burps__bs-ansilove.ans").string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  for (const std::string line :
+  struct Case {
+    std::string file;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"art/ansilove-examples/examples__burps__bs-ansilove.ans",
        {"Title:    ansilove\n", "Author:   burps\n", "Group:    fuel\n", "Date:     2017-07-20\n",
-        "Colours:  iCE (bright backgrounds)\n"}) {
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+        "Colours:  iCE (bright backgrounds)\n"}},
+      {"art/kirkman-packs-blocktronics-6710/"
+       "static__images__blocktronics__blocktronics-6710__goo-stop_mining.ans",
+       {"Comment:  do not underestimate the power of mother earth!\n"}},
+      {"art/icy_tools/crates__icy_draw__doc__zO-flyingEagleTutorial.ANS",
+       {"Comment:  In this tutorial you will learn some basic techniques to dra"}},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunZyrapp({"--info", (corpus / c.file).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
   }
 }
 
