@@ -155,6 +155,18 @@ TEST(Viewer, PagesThroughATallPieceFromItsTop) {
   EXPECT_EQ(GlyphRows(ReadFile("s/end.txt"))[24].substr(0, 8), "line 60 ");
 }
 
+TEST(Viewer, KeepsAtMostItsBoundOfRows) {
+  TempDir dir;
+  WriteFile("endless.ans", NumberedLines(static_cast<int>(ArtPiece::kMaxRows) + 500));
+  WriteFile("keys", "i{End}{snap end}q");
+  const auto r = RunZyrapp({"--view", "endless.ans", "--script", "keys", "--snapshots", "s"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = GlyphRows(ReadFile("s/end.txt"));
+  // The first rows are kept, and the title line says that more followed.
+  EXPECT_EQ(rows[23].substr(0, 10), "line 4000 ");
+  EXPECT_NE(rows[24].find("rows 3977-4000 of 4000+"), std::string::npos) << rows[24];
+}
+
 TEST(Viewer, ReachesTheFirstRowsOfRealTallPieces) {
   const fs::path corpus = CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the ANSI corpus is not beside the source tree";
