@@ -265,8 +265,10 @@ class Pager {
       } else if (IsExtended(key, scan::kLeft) || IsExtended(key, scan::kRight)) {
         // Every row is drawn whole on the screen: nothing to pan.
       } else if (key == "i" || key == "I") {
+        // At the bottom the view stays at the bottom.
+        const bool at_end = top_ == max_top();
         status_ = !status_;
-        set_top(top_);
+        set_top(at_end ? max_top() : top_);
       } else if (key == " ") {
         if (top_ == max_top()) return Next::kNext;
         set_top(top_ + page);

@@ -136,7 +136,7 @@ TEST(Viewer, PagesThroughATallPieceFromItsTop) {
   WriteFile("tall.ans", NumberedLines(60));
   WriteFile("keys",
             "{snap top}{PgDn}{snap page}{Down}{snap down}{End}{snap end}{PgUp}{snap up}"
-            "{Home}{snap home}q");
+            "{End}i{snap status}{Home}{snap home}q");
   const auto r = RunZyrapp({"--view", "tall.ans", "--script", "keys", "--snapshots", "s"});
   ASSERT_EQ(r.status, 0) << r.err;
   struct Case {
@@ -153,6 +153,10 @@ TEST(Viewer, PagesThroughATallPieceFromItsTop) {
         << c.snap;
   }
   EXPECT_EQ(GlyphRows(ReadFile("s/end.txt"))[24].substr(0, 8), "line 60 ");
+  // The title line at the bottom moves the view up by its row.
+  const auto status = GlyphRows(ReadFile("s/status.txt"));
+  EXPECT_EQ(status[23].substr(0, 8), "line 60 ");
+  EXPECT_NE(status[24].find("rows 37-60 of 60"), std::string::npos) << status[24];
 }
 
 TEST(Viewer, KeepsAtMostItsBoundOfRows) {
