@@ -30,6 +30,7 @@
 #include "machine/cp437.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
+#include "machine/regular_file.h"
 
 namespace {
 
@@ -95,11 +96,9 @@ int RenderArt(const zyr::Options& o) {
   const ArtPiece piece = DrawArtPiece(*art);
   int spacing = o.letter_spacing;
   if (spacing == 0 && art->sauce) spacing = art->sauce->LetterSpacing();
-  const RgbImage image =
-      RenderArtPicture(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact);
-  if (!WritePngFile(*o.render, image, error)) {
-    return Trouble("cannot write " + *o.render + ": " + error);
-  }
+  const std::string reason = WriteRegularFile(
+      *o.render, ArtPicturePng(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact));
+  if (!reason.empty()) return Trouble("cannot write " + *o.render + ": " + reason);
   if (piece.cut) {
     std::cerr << "zyrapp: " << name << " is taller than " << ArtPiece::kMaxRows
               << " rows: the picture shows the first " << ArtPiece::kMaxRows << "\n";
