@@ -12,6 +12,7 @@
 #include "hosts/script/snapshot.h"
 #include "support/corpus.h"
 #include "support/run_binary.h"
+#include "support/snapshot_grid.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -27,32 +28,11 @@ using testing::WriteFile;
 
 using testing::CorpusDir;
 
-// The 25 rows of glyphs of a snapshot, without the bars.
 std::vector<std::string> GlyphRows(const std::string& snapshot) {
-  std::vector<std::string> rows;
-  size_t at = snapshot.find("glyphs\n");
-  if (at == std::string::npos) return rows;
-  at += 7;
-  for (int row = 0; row < TextScreen::kRows; ++row) {
-    const size_t end = snapshot.find('\n', at);
-    rows.push_back(snapshot.substr(at + 1, end - at - 2));
-    at = end + 1;
-  }
-  return rows;
+  return testing::SnapshotGrid(snapshot, "glyphs");
 }
-
-// The rows of a snapshot's foreground or background grid.
 std::vector<std::string> ColourRows(const std::string& snapshot, const std::string& grid) {
-  std::vector<std::string> rows;
-  size_t at = snapshot.find(grid + "\n");
-  if (at == std::string::npos) return rows;
-  at += grid.size() + 1;
-  for (int row = 0; row < TextScreen::kRows; ++row) {
-    const size_t end = snapshot.find('\n', at);
-    rows.push_back(snapshot.substr(at + 1, end - at - 2));
-    at = end + 1;
-  }
-  return rows;
+  return testing::SnapshotGrid(snapshot, grid);
 }
 
 // A SAUCE record for `art`: after a 1Ah, 128 bytes at the end of the file.

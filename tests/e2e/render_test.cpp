@@ -10,6 +10,7 @@
 #include "support/corpus.h"
 #include "support/png_read.h"
 #include "support/run_binary.h"
+#include "support/snapshot_grid.h"
 #include "support/temp_dir.h"
 
 namespace zyr {
@@ -136,20 +137,6 @@ std::vector<bool> Blanks(const std::string& row) {
   return blanks;
 }
 
-// The glyph or colour grid of a snapshot: 25 rows between bars.
-std::vector<std::string> Grid(const std::string& snapshot, const std::string& name) {
-  std::vector<std::string> rows;
-  size_t at = snapshot.find(name + "\n");
-  if (at == std::string::npos) return rows;
-  at += name.size() + 1;
-  for (int row = 0; row < 25; ++row) {
-    const size_t end = snapshot.find('\n', at);
-    rows.push_back(snapshot.substr(at + 1, end - at - 2));
-    at = end + 1;
-  }
-  return rows;
-}
-
 // Real pieces, each chosen for what the art reading changes in it.
 TEST(Render, ChosenCorpusFiles) {
   const std::filesystem::path corpus = testing::CorpusDir();
@@ -177,8 +164,8 @@ TEST(Render, ChosenCorpusFiles) {
       "art/kirkman-packs-blocktronics-6710/"
       "static__images__blocktronics__blocktronics-6710__om-farce.ans";
   const std::string snapshot = view(ice);
-  const auto glyphs = Grid(snapshot, "glyphs");
-  const auto backgrounds = Grid(snapshot, "background");
+  const auto glyphs = testing::SnapshotGrid(snapshot, "glyphs");
+  const auto backgrounds = testing::SnapshotGrid(snapshot, "background");
   ASSERT_EQ(backgrounds.size(), 25u);
   ASSERT_EQ(RunZyrapp({"--render", "ice.png", (corpus / ice).string()}).status, 0);
   const auto picture = ReadPng("ice.png");
@@ -203,7 +190,7 @@ TEST(Render, ChosenCorpusFiles) {
   // 24-bit colours: the text after them is drawn, and the picture shows
   // them exactly, beyond the 16.
   const std::string true_colour = "art/RetroTxt/ext__test__example_files__ZII-RTXT.ans";
-  const auto text = Grid(view(true_colour), "glyphs");
+  const auto text = testing::SnapshotGrid(view(true_colour), "glyphs");
   ASSERT_EQ(text.size(), 25u);
   EXPECT_NE(text[0] + text[1] + text[2] + text[3], std::string(320, ' '));
   ASSERT_EQ(RunZyrapp({"--render", "true.png", (corpus / true_colour).string()}).status, 0);
@@ -221,7 +208,7 @@ TEST(Render, ChosenCorpusFiles) {
   const auto r =
       RunZyrapp({"--view", (corpus / sauce).string(), "--script", "keys", "--snapshots", "s"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Grid(testing::ReadFile("s/status.txt"), "glyphs")[24].find(
+  EXPECT_EQ(testing::SnapshotGrid(testing::ReadFile("s/status.txt"), "glyphs")[24].find(
                 " ansilove by burps/fuel, 2017-07-20"),
             0u);
 }
