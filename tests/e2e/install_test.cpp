@@ -1,9 +1,12 @@
 // `cmake --install` into a staging folder: the program, a man page made from
-// its --help, and the licence.
+// its --help that sets every option apart, and in share/doc/zyrapp the README
+// with everything it links to, the changelog and the licence.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/run_binary.h"
@@ -40,6 +43,56 @@ TEST(Install, TheProgramItsManPageAndTheLicence) {
   }
   EXPECT_NE(testing::ReadFile(stage / "share/doc/zyrapp/LICENSE").find("MIT License"),
             std::string::npos);
+
+  // The installed README finds what it links to beside it: its pictures, the
+  // door's guide and the files that guide names.
+  const fs::path doc = stage / "share/doc/zyrapp";
+  const std::string readme = testing::ReadFile(doc / "README.md");
+  ASSERT_FALSE(readme.empty());
+  EXPECT_TRUE(fs::exists(doc / "CHANGELOG.md"));
+  const std::regex link(R"(\]\((docs/[^)#]+)[)#])");
+  int links = 0;
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), link);
+       it != std::sregex_iterator(); ++it, ++links) {
+    EXPECT_TRUE(fs::exists(doc / (*it)[1].str())) << (*it)[1].str();
+  }
+  EXPECT_GE(links, 4) << "the pictures and the door's guide";
+  const std::string guide = testing::ReadFile(doc / "docs/door.md");
+  const std::regex unit(R"(`(docs/door/[^`]+)`)");
+  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), unit);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(fs::exists(doc / (*it)[1].str())) << (*it)[1].str();
+  }
+}
+
+// help2man takes an option's text from after two blanks; with one, the text
+// runs into the option's name. As man shows the page, every option stands
+// on a line of its own, its text below it.
+TEST(Install, TheManPageSetsEveryOptionApartFromItsText) {
+  const fs::path page = fs::path(ZYRAPP_BINARY).parent_path() / "zyrapp.1";
+  ASSERT_TRUE(fs::exists(page));
+  testing::TempDir dir;
+  const std::string command =
+      "MANWIDTH=80 MAN_KEEP_FORMATTING= man -l '" + page.string() + "' 2>&1 | col -bx > page.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string shown = testing::ReadFile("page.txt");
+  EXPECT_NE(
+      shown.find("\n       --date MM-DD-YYYY\n              use this date instead of today's"),
+      std::string::npos)
+      << shown;
+
+  const std::string help = testing::RunZyrapp({"--help"}).out;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    // An option, then its text after two blanks or on the next line.
+    const size_t end = line.find("  ", 2);
+    const std::string option = line.substr(
+        line.find('-'), end == std::string::npos ? std::string::npos : end - line.find('-'));
+    EXPECT_NE(shown.find("\n       " + option + "\n"), std::string::npos)
+        << "\"" << option << "\" is not set apart in\n"
+        << shown;
+  }
 }
 
 }  // namespace
