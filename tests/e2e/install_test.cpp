@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -16,6 +16,17 @@ namespace zyr {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What follows each `start` in `text`, up to the first of `ends`.
+std::vector<std::string> Quoted(const std::string& text, const std::string& start,
+                                const char* ends) {
+  std::vector<std::string> found;
+  for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+    const size_t from = at + start.size();
+    found.push_back(text.substr(from, text.find_first_of(ends, from) - from));
+  }
+  return found;
+}
 
 TEST(Install, TheProgramItsManPageAndTheLicence) {
   testing::TempDir dir;
@@ -50,18 +61,15 @@ TEST(Install, TheProgramItsManPageAndTheLicence) {
   const std::string readme = testing::ReadFile(doc / "README.md");
   ASSERT_FALSE(readme.empty());
   EXPECT_TRUE(fs::exists(doc / "CHANGELOG.md"));
-  const std::regex link(R"(\]\((docs/[^)#]+)[)#])");
   int links = 0;
-  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), link);
-       it != std::sregex_iterator(); ++it, ++links) {
-    EXPECT_TRUE(fs::exists(doc / (*it)[1].str())) << (*it)[1].str();
+  for (const std::string& target : Quoted(readme, "](docs/", ")#")) {
+    EXPECT_TRUE(fs::exists(doc / ("docs/" + target))) << target;
+    ++links;
   }
   EXPECT_GE(links, 4) << "the pictures and the door's guide";
   const std::string guide = testing::ReadFile(doc / "docs/door.md");
-  const std::regex unit(R"(`(docs/door/[^`]+)`)");
-  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), unit);
-       it != std::sregex_iterator(); ++it) {
-    EXPECT_TRUE(fs::exists(doc / (*it)[1].str())) << (*it)[1].str();
+  for (const std::string& unit : Quoted(guide, "`docs/door/", "`")) {
+    EXPECT_TRUE(fs::exists(doc / ("docs/door/" + unit))) << unit;
   }
 }
 
