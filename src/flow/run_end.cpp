@@ -105,9 +105,16 @@ int OpenOwnFolder(const std::string& path, std::string& problem) {
 std::optional<std::string> WriteNewFile(int dir, const std::string& name, const std::string& bytes,
                                         int& error) {
   const size_t dot = name.rfind('.');
-  const std::string stem = name.substr(0, dot), extension = dot == 0 ? "" : name.substr(dot);
+  const std::string stem = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
   for (int n = 1; n <= 100; ++n) {
-    const std::string candidate = n == 1 ? name : stem + "-" + std::to_string(n) + extension;
+    std::string candidate = name;
+    if (n > 1) {
+      candidate = stem;
+      candidate += "-";
+      candidate += std::to_string(n);
+      candidate += extension;
+    }
     const int fd = ::openat(dir, candidate.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
