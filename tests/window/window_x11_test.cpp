@@ -162,10 +162,23 @@ class WindowX11 : public ::testing::Test {
   // Waits for the program's window and gives it the keyboard.
   std::string FocusWindow() {
     std::string id;
-    if (!Xdotool("search --sync --name '^zyrapp$'", &id)) return {};
+    if (!Xdotool("search --sync --name '^zyrapp'", &id)) return {};
     id = id.substr(0, id.find('\n'));
     if (!Xdotool("windowfocus --sync " + id)) return {};
     return id;
+  }
+
+  // Waits until the window's title holds `word` (the run's phase); false
+  // after ten seconds.
+  bool WaitForTitle(const std::string& id, const std::string& word) {
+    for (int i = 0; i < 100; ++i) {
+      std::string title;
+      if (Xdotool("getwindowname " + id, &title) && title.find(word) != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
   }
 
   XServer server_;
@@ -234,8 +247,8 @@ TEST_F(WindowX11, EveryEarlyEndLeavesNothingBehind) {
     const char* how;
     int status;
   };
-  for (const Case c : {Case{"close", 129}, Case{"SIGHUP", 129}, Case{"SIGTERM", 143},
-                       Case{"SIGINT", 130}, Case{"ctrl+c", 130}}) {
+  for (const Case c : {Case{"close", 129}, Case{"destroy", 129}, Case{"SIGHUP", 129},
+                       Case{"SIGTERM", 143}, Case{"SIGINT", 130}, Case{"ctrl+c", 130}}) {
     TempDir dir;
     WindowedRun run(server_.display(), {"--window", "--date", "07-04-1996", "--seed", "1996"});
     const std::string id = FocusWindow();
@@ -247,9 +260,18 @@ TEST_F(WindowX11, EveryEarlyEndLeavesNothingBehind) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(fs::exists(kLogo)) << c.how;
+    ASSERT_TRUE(WaitForTitle(id, "questionnaire")) << c.how;
     const std::string how = c.how;
     if (how == "close") {
       ASSERT_TRUE(testing::AskWindowToClose(server_.display(), std::stoul(id)));
+      // Answers are typed: the window asks first, and Enter confirms.
+      const unsigned long box = testing::WaitForWindowNamed(server_.display(), "Quit zyrapp");
+      ASSERT_NE(box, 0u) << "no confirmation came: " << run.Wait() << ReadFile("err.txt");
+      ASSERT_TRUE(Xdotool("key --window " + std::to_string(box) + " Return"));
+    } else if (how == "destroy") {
+      // Another client destroys the window: X11 answers the program's next
+      // request with an error, which ends the run as a hang-up.
+      ASSERT_TRUE(testing::DestroyWindowFromOutside(server_.display(), std::stoul(id)));
     } else if (how == "ctrl+c") {
       ASSERT_TRUE(Xdotool("key ctrl+c"));
     } else {
@@ -273,7 +295,7 @@ TEST_F(WindowX11, ADisplayThatGoesAwayHangsUp) {
     };
     TempDir dir;
     WindowedRun run(server.display(), {"--window"});
-    ASSERT_TRUE(xdotool("search --sync --name '^zyrapp$' windowfocus --sync"));
+    ASSERT_TRUE(xdotool("search --sync --name '^zyrapp' windowfocus --sync"));
     if (in_questions) {
       ASSERT_TRUE(xdotool("key --delay 20 x Return"));
       for (int i = 0; i < 50 && !fs::exists(kLogo); ++i) {
