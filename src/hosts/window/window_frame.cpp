@@ -104,7 +104,10 @@ int FirstScale(int usable_w, int usable_h, bool aspect) {
   return std::max(1, std::min(across, down));
 }
 
-void ScaleFrame(const uint32_t* frame, const FrameRect& rect, uint32_t* out, int pitch) {
+void ScaleFrame(const uint32_t* frame, const FrameRect& rect, uint32_t* out, int pitch,
+                int first_row, int end_row) {
+  if (end_row < 0 || end_row > rect.h) end_row = rect.h;
+  first_row = std::max(first_row, 0);
   const int across = std::max(1, rect.w / kFrameWidth);
   // The whole-number step: each source row as `whole` rows, `rows` in all.
   const int whole = std::max(1, rect.h / kFrameHeight);
@@ -112,7 +115,8 @@ void ScaleFrame(const uint32_t* frame, const FrameRect& rect, uint32_t* out, int
   std::vector<uint32_t> blend(kFrameWidth);
   const uint32_t* last_source = nullptr;
   uint32_t* last_out = nullptr;
-  for (int y = 0; y < rect.h; ++y, out += pitch) {
+  out += static_cast<ptrdiff_t>(first_row) * pitch;
+  for (int y = first_row; y < end_row; ++y, out += pitch) {
     // Output row y covers [y * rows, (y + 1) * rows) in units of 1/rect.h
     // of an intermediate row; as rows <= rect.h, it meets at most two.
     const int64_t begin = y * rows;

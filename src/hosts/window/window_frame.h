@@ -57,7 +57,10 @@ int FirstScale(int usable_w, int usable_h, bool aspect);
 // --aspect) then shares each output row between the at most two rows it
 // covers, in proportion, so that every row of the picture keeps the same
 // weight and strokes stay even. Without --aspect every row is a plain copy.
-void ScaleFrame(const uint32_t* frame, const FrameRect& rect, uint32_t* out, int pitch);
+// Only output rows `first_row` to `end_row` (not included) are drawn, `out`
+// still pointing at row 0.
+void ScaleFrame(const uint32_t* frame, const FrameRect& rect, uint32_t* out, int pitch,
+                int first_row = 0, int end_row = -1);
 
 // Draws the machine's current screen into `frame` (kFrameWidth x
 // kFrameHeight pixels, rows top to bottom; resized when it is not).

@@ -354,6 +354,7 @@ void WindowHost::Draw(const Machine& machine) {
 void WindowHost::DrawSurface(const Machine& machine, BlinkPhase phase) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
+  shown_.swap(frame_);
   ComposeFrame(machine, phase, frame_);
   const FrameRect rect = FitFrame(surface->w, surface->h, options_.aspect);
   if (rect != rect_) clear_ = true;
@@ -378,11 +379,33 @@ void WindowHost::DrawSurface(const Machine& machine, BlinkPhase phase) {
     whole_update_ = true;
     clear_ = false;
   }
+  // Only the rows that changed since the last frame are drawn and go to
+  // the display: a blinking cursor is two lines of one row of cells.
+  int top = 0, bottom = rect_.h;
+  if (!whole_update_ && shown_.size() == frame_.size()) {
+    int first = 0, last = kFrameHeight - 1;
+    const auto row_equal = [&](int y) {
+      const auto at = static_cast<ptrdiff_t>(y) * kFrameWidth;
+      return std::equal(frame_.begin() + at, frame_.begin() + at + kFrameWidth,
+                        shown_.begin() + at);
+    };
+    while (first <= last && row_equal(first)) ++first;
+    while (last >= first && row_equal(last)) --last;
+    if (first > last) {
+      bottom = top = 0;
+    } else {
+      // The output rows those source rows reach, with one more each side
+      // for the rows that --aspect shares between two.
+      top = std::max(0, first * rect_.h / kFrameHeight - 1);
+      bottom = std::min(rect_.h, ((last + 1) * rect_.h + kFrameHeight - 1) / kFrameHeight + 1);
+    }
+  }
+  band_ = SDL_Rect{rect_.x, rect_.y + top, rect_.w, bottom - top};
   auto* pixels = static_cast<uint32_t*>(target->pixels);
   const int pitch = target->pitch / 4;
   ScaleFrame(frame_.data(), rect_,
              pixels + static_cast<ptrdiff_t>(std::max(rect_.y, 0)) * pitch + std::max(rect_.x, 0),
-             pitch);
+             pitch, top, bottom);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (target != surface) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
 }
@@ -422,10 +445,9 @@ void WindowHost::Show() {
   } else if (whole_update_) {
     SDL_UpdateWindowSurface(window_);
     whole_update_ = false;
-  } else {
+  } else if (band_.h > 0) {
     // Only the frame changed; the black around it stands.
-    const SDL_Rect r{rect_.x, rect_.y, rect_.w, rect_.h};
-    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    SDL_UpdateWindowSurfaceRects(window_, &band_, 1);
   }
   dirty_ = false;
 }

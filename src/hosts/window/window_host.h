@@ -109,6 +109,8 @@ class WindowHost : public Host {
   SDL_AudioDeviceID audio_ = 0;
   bool audio_tried_ = false;
   std::vector<uint32_t> frame_;
+  std::vector<uint32_t> shown_;  // the frame drawn before this one
+  SDL_Rect band_{};              // what of the window changed with it
   FrameRect rect_;
   WindowKeys keys_;
   bool dirty_ = true;  // the window must be drawn again
