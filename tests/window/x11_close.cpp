@@ -58,6 +58,23 @@ std::string NameOf(Display* d, Window w) {
 
 }  // namespace
 
+bool WindowManagerRunning(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False),
+                         0, 1, False, AnyPropertyType, &type, &format, &n, &after,
+                         &data) == Success &&
+      n == 1;
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(d);
+  return found;
+}
+
 unsigned long WaitForWindowNamed(const std::string& display, const std::string& prefix) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return 0;

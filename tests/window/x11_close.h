@@ -17,6 +17,10 @@ bool DestroyWindowFromOutside(const std::string& display, unsigned long window);
 // The id of a top-level window whose name begins with `prefix`, waiting up
 // to ten seconds for it; 0 when none comes. (xdotool's search misses
 // windows that carry no class, such as SDL's message boxes.)
+// Whether a window manager runs on the display (it has set
+// _NET_SUPPORTING_WM_CHECK on the root window).
+bool WindowManagerRunning(const std::string& display);
+
 unsigned long WaitForWindowNamed(const std::string& display, const std::string& prefix);
 
 }  // namespace zyr::testing
