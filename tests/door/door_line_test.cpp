@@ -365,6 +365,44 @@ TEST(DoorLine, An80x24CallerFinishesThroughAView) {
   EXPECT_EQ(caller.screen().scrolls(), 0);
 }
 
+// A door killed mid-run (SIGKILL: nothing of its own runs) leaves its
+// working folder; the next door to start removes it.
+TEST(DoorLine, TheFolderOfAKilledDoorIsRemovedByTheNext) {
+  testing::TempDir dir;
+  Service service({"--door", "--telnet"});
+  const int s = service.Connect();
+  ASSERT_GE(s, 0);
+  Caller caller(s, true);
+  ASSERT_TRUE(caller.RunUntil([&] { return ShowsIntro(caller); }, 30));
+  caller.Type("x\rHalf an answ");
+  ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows("Half an answ"); }, 30));
+  const pid_t door = service.Door();
+  ASSERT_GT(door, 0);
+  ::kill(door, SIGKILL);
+  EXPECT_TRUE(caller.RunUntilClosed(30));
+  ::close(s);
+  auto folders = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("spool")) {
+      n += e.path().filename().string().rfind(".zyrapp-run-", 0) == 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(folders(), 1) << "the killed door's folder";
+
+  const int again = service.Connect();
+  ASSERT_GE(again, 0);
+  Caller next(again, true);
+  ASSERT_TRUE(next.RunUntil([&] { return ShowsIntro(next); }, 30));
+  EXPECT_EQ(folders(), 1) << "only the new door's own";
+  next.Type("x\x1b[A\r");
+  EXPECT_TRUE(next.RunUntilClosed(30));
+  ::close(again);
+  EXPECT_EQ(service.Log(), "zyrapp: node 1, alias \"\": quit at the menu\n");
+  EXPECT_EQ(folders(), 0);
+  EXPECT_TRUE(testing::SpoolEntries("spool").empty());
+}
+
 // NULs, the filler of many lines, are no keys: they neither end the intro
 // nor keep the caller from the idle limit.
 TEST(DoorLine, NulsAreNoKeysToTheIdleLimit) {
