@@ -35,10 +35,10 @@ set(web_dir ${CMAKE_BINARY_DIR}/web)
 set(web_library ${CMAKE_CURRENT_LIST_DIR}/page_library.js)
 set(web_pre ${CMAKE_CURRENT_LIST_DIR}/page.js)
 # Asyncify instruments every function that might be on the stack during a
-# wait, and so most of the program: these never are, and the module is
-# 17 KiB smaller (gzipped) without their instrumenting. (A function named here that
-# came to wait for a key or a frame would break the run: the page's tests
-# go through every screen.)
+# wait, and so most of the program: these never are, and the module is 17
+# KiB smaller (gzipped) without their instrumenting. (A function named here
+# that came to wait for a key or a frame would break the run: the page's
+# tests go through every screen.)
 set(web_never_waiting
   # the C library's formatting, writes and memory
   "'printf_core'"
