@@ -336,7 +336,8 @@ int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
 [[gnu::always_inline]] inline void RunCommand(Machine& m, AnsiRenderer& r,
                                               const AnsiCommand& command) {
   const int n = command.first;
-  switch (command.letter) {
+  // Seven sequences in ten of real art change colours: m is tried first.
+  switch (__builtin_expect(command.letter, 'm')) {
     case 'H':
     case 'f':  // cursor position
       MoveTo(r, command.first, command.second);
@@ -693,6 +694,16 @@ Fast FastOf(const AnsiRenderer& r) {
   }
 }
 
+// A sequence's letter handed over alone, its parameters kept as they came.
+[[gnu::noinline]] void EndOneByOne(Machine& m, AnsiRenderer& r, uint8_t letter) {
+  // Fast::kParameters leaves room for the letter.
+  r.pending_bytes[r.pending_size++] = static_cast<char>(letter);
+  EndSequenceFast(m, r, true);
+  r.in_sequence = false;
+  r.pending_size = 0;
+  r.fast.fast = FastOf(r);
+}
+
 }  // namespace
 
 // One byte per call is how the program's own loops read files: the
@@ -702,13 +713,13 @@ Fast FastOf(const AnsiRenderer& r) {
 void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) {
   AnsiRenderer& r = renderer;
   ansi_detail::FastPaths& f = r.fast;
-  if (ch.size() == 1) {
-    const auto byte = static_cast<uint8_t>(ch[0]);
-    if (f.fast == Fast::kPlain) {
-      const int cursor = r.cursor;
-      if (IsDrawn(byte) && cursor + 1 < TextScreen::kRows * TextScreen::kColumns) {
-        machine.screen().RingCell(cursor) = Cell{byte, Attribute(r)};
-        r.cursor = static_cast<int16_t>(cursor + 1);
+  if (ch.size() != 1) return Put(machine, r, ch);
+  const auto byte = static_cast<uint8_t>(ch[0]);
+  switch (f.fast) {
+    case Fast::kPlain:
+      if (IsDrawn(byte) && r.cursor + 1 < TextScreen::kRows * TextScreen::kColumns) {
+        machine.screen().RingCell(r.cursor) = Cell{byte, Attribute(r)};
+        ++r.cursor;
         return;
       }
       if (byte == kEsc) {
@@ -716,29 +727,27 @@ void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) 
         f.fast = Fast::kEscape;
         return;
       }
-    } else if (f.fast == Fast::kParameters) {
+      break;
+    case Fast::kParameters:
       if (!kEndsParameters[static_cast<size_t>(r.reading)][byte]) {
         r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
         f.gathered_key = f.gathered_key << 8 | byte;
         if (r.pending_size == AnsiRenderer::kMaxPending) f.fast = Fast::kNone;
         return;
       }
-      if (byte != '"') {
-        // Fast::kParameters leaves room for the letter.
-        r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
-        EndSequenceFast(machine, r, true);
-        r.in_sequence = false;
-        r.pending_size = 0;
-        f.fast = FastOf(r);
+      if (byte != '"') return EndOneByOne(machine, r, byte);
+      break;
+    case Fast::kEscape:
+      if (byte == '[') {
+        r.pending_bytes[1] = '[';
+        r.pending_size = 2;
+        f.gathered_key = 0;
+        f.fast = Fast::kParameters;
         return;
       }
-    } else if (f.fast == Fast::kEscape && byte == '[') {
-      r.pending_bytes[1] = '[';
-      r.pending_size = 2;
-      f.gathered_key = 0;
-      f.fast = Fast::kParameters;
-      return;
-    }
+      break;
+    case Fast::kNone:
+      break;
   }
   Put(machine, r, ch);
 }
