@@ -65,10 +65,16 @@ void HalfBlockEncoder::Frame(const Vga& vga, bool bright_backgrounds, DisplayGri
   const auto& pixels = vga.pixels();
   // The colour of block (bx, by) of the 80x50, or -1 when it is dark: that
   // of its brightest pixel, the first of them in reading order.
+  const bool zero_is_dark = brightness_[0] < 0;
   auto block = [&](int bx, int by) {
     int best = -1, colour = -1;
     for (int py = 0; py < kBlock; ++py) {
       const uint8_t* line = pixels.data() + (by * kBlock + py) * kWidth + bx * kBlock;
+      if (zero_is_dark) {
+        uint32_t four;
+        std::memcpy(&four, line, sizeof four);
+        if (four == 0) continue;  // a star lights one line of its block
+      }
       for (int px = 0; px < kBlock; ++px) {
         if (brightness_[line[px]] > best) {
           best = brightness_[line[px]];
@@ -82,7 +88,6 @@ void HalfBlockEncoder::Frame(const Vga& vga, bool bright_backgrounds, DisplayGri
   // sixteen pixels are all 0 is dark, and the four lines of a row of
   // blocks are first read straight through, eight pixels at a time, to
   // find the blocks that hold anything else.
-  const bool zero_is_dark = brightness_[0] < 0;
   std::array<std::array<uint32_t, kScreenColumns>, 2> lit{};  // per block, any pixel not 0
   for (int row = 0; row < kScreenRows; ++row) {
     for (int half = 0; half < 2; ++half) {
