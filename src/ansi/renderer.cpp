@@ -150,10 +150,9 @@ class Rows {
 
 int End(const AnsiRenderer& r) { return (r.last_row + 1) * r.width; }
 
-// The bottom check: when the cursor has passed the bottom-right cell, the
-// rows move up and the cursor keeps its column on the last row.
-void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
-  if (r.cursor < End(r)) return;
+// The cursor stood past the bottom-right cell: the rows move up and the
+// cursor keeps its column on the last row.
+[[gnu::noinline]] void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
   // With background 0 the new row is all zero bytes, an empty black row;
   // with another background it is empty in that background, except in the
   // art reading, where it is black as art editors leave it.
@@ -162,6 +161,12 @@ void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
   r.cursor = static_cast<int16_t>(r.cursor - r.width);
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
   if (r.colour_sink != nullptr) r.colour_sink->Scrolled();
+}
+
+// The bottom check, after the cursor moved on or down.
+void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
+  if (r.cursor >= End(r)) [[unlikely]]
+    Scroll(m, r, rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -336,8 +341,7 @@ int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
 [[gnu::always_inline]] inline void RunCommand(Machine& m, AnsiRenderer& r,
                                               const AnsiCommand& command) {
   const int n = command.first;
-  // Seven sequences in ten of real art change colours: m is tried first.
-  switch (__builtin_expect(command.letter, 'm')) {
+  switch (command.letter) {
     case 'H':
     case 'f':  // cursor position
       MoveTo(r, command.first, command.second);
@@ -372,8 +376,9 @@ int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
       break;
     }
     case 't':  // the art reading's 24-bit colours: decoded as a colour change
-    case 'm':  // graphic rendition, then the console takes the colours
-      command.colours.Apply(r.foreground, r.background);
+      // Seven sequences in ten of real art change colours.
+      [[likely]] case 'm' :  // graphic rendition, then the console takes the colours
+                             command.colours.Apply(r.foreground, r.background);
       m.screen().SetColors(r.foreground, r.background);
       if (command.exact_foreground != kKeepExact || command.exact_background != kKeepExact) {
         SetExactColours(r, command);
