@@ -307,6 +307,8 @@ AnsiCommand DecodeSequence(std::string_view parameters, char letter, AnsiReading
   } else if (letter == 't' && reading == AnsiReading::kArt) {
     DecodeArtTrueColour(parameters, command);
   }
+  command.changes_exact =
+      command.exact_foreground != kKeepExact || command.exact_background != kKeepExact;
   return command;
 }
 
@@ -380,9 +382,8 @@ int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
       [[likely]] case 'm' :  // graphic rendition, then the console takes the colours
                              command.colours.Apply(r.foreground, r.background);
       m.screen().SetColors(r.foreground, r.background);
-      if (command.exact_foreground != kKeepExact || command.exact_background != kKeepExact) {
+      if (command.changes_exact) [[unlikely]]
         SetExactColours(r, command);
-      }
       break;
     default:  // h, l, p: nothing beyond ending the sequence
       break;
@@ -546,14 +547,14 @@ size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading
 // A short sequence from bytes[i] on (just after "ESC ["), by its shortcut
 // when one was kept, else decoded and kept: its command runs. Returns where
 // the bytes after it start, or 0 (and nothing done) for anything else.
-size_t ShortSequence(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t i, size_t n) {
-  AnsiCommand command;
+size_t ShortSequence(Machine& m, AnsiRenderer& r, const std::array<bool, 256>& ends_sequence,
+                     const uint8_t* bytes, size_t i, size_t n) {
   ShortcutCache::Entry* slot = nullptr;
   uint64_t key = 0;
   if (ansi_detail::kWordAtATime && n - i >= 8) {
     const uint64_t word = ansi_detail::Load8(bytes + i);
     if (const size_t length = ansi_detail::ParameterRunLength(word)) {
-      if (!EndsSequence(r, bytes[i + length - 1])) return 0;
+      if (!ends_sequence[bytes[i + length - 1]]) return 0;
       key = ansi_detail::KeyOfWord(word, length);
       slot = &r.fast.shortcuts.Slot(key);
       if (slot->key == key) {
@@ -562,6 +563,7 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t i
       }
     }
   }
+  AnsiCommand command;
   const size_t after = DecodeShort(bytes, i, n, r.reading, command);
   if (after == 0) return 0;
   if (slot != nullptr) *slot = {key, command};
@@ -602,11 +604,12 @@ void EndSequenceFast(Machine& m, AnsiRenderer& r, bool gathered) {
 // Draws the visible characters from `i` on, up to a byte that the plain
 // state acts on or the end, as PlainByte draws them one by one; returns
 // where it stopped.
-size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i, size_t n) {
+size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, int end, const uint8_t* bytes, size_t i,
+                size_t n) {
   const uint8_t attr = Attribute(r);
   const int width = r.width;
   // Row by row, so that no run passes the end of a row in the ring.
-  while (i < n && IsDrawn(bytes[i])) {
+  while (i < n && ansi_detail::kDrawn[bytes[i]]) {
     // The full screen's width is known, and dividing by it is cheap.
     const int row =
         width == TextScreen::kColumns ? r.cursor / TextScreen::kColumns : r.cursor / width;
@@ -614,14 +617,15 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
     const size_t from = i;
     i = ansi_detail::CopyText(bytes, i, limit, rows.Row(row) + column, attr);
-    if (r.colour_sink != nullptr) {
+    if (r.colour_sink != nullptr) [[unlikely]] {
       for (size_t k = 0; k < i - from; ++k) {
         r.colour_sink->Drawn(r.cursor + static_cast<int>(k), r.exact_foreground,
                              r.exact_background);
       }
     }
     r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
-    BottomCheck(m, r, rows);
+    if (r.cursor >= end) [[unlikely]]
+      Scroll(m, r, rows);
   }
   return i;
 }
@@ -630,6 +634,8 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
 [[gnu::noinline]] void PutFast(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
   Rows rows(m.screen(), r);
   const std::array<bool, 256>& ends_parameters = kEndsParameters[static_cast<size_t>(r.reading)];
+  const std::array<bool, 256>& ends_sequence = kEndsSequence[static_cast<size_t>(r.reading)];
+  const int end = End(r);
   size_t i = 0;
   while (i < n) {
     if (r.in_sequence) {
@@ -648,11 +654,11 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
       SequenceByte(m, r, bytes[i++]);
       continue;
     }
-    i = DrawText(m, r, rows, bytes, i, n);
+    i = DrawText(m, r, rows, end, bytes, i, n);
     if (i == n) break;
     const uint8_t byte = bytes[i++];
     if (byte == kEsc && i < n && bytes[i] == '[') {
-      if (const size_t after = ShortSequence(m, r, bytes, i + 1, n)) {
+      if (const size_t after = ShortSequence(m, r, ends_sequence, bytes, i + 1, n)) {
         i = after;
         continue;
       }
