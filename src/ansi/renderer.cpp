@@ -225,40 +225,76 @@ int32_t Rgb(int red, int green, int blue) {
   return Clamp(red, 0, 255) << 16 | Clamp(green, 0, 255) << 8 | Clamp(blue, 0, 255);
 }
 
-// The values of a parameter text between semicolons, as RenditionOf takes
-// them; at most kMaxValues, the rest are not read.
-constexpr size_t kMaxArtValues = 64;
-size_t ValuesOf(std::string_view text, std::array<int, kMaxArtValues>& values) {
-  size_t count = 0;
-  for (;;) {
-    values[count++] = Param(text);
-    const size_t semicolon = text.find(';');
-    if (semicolon == std::string_view::npos || count == kMaxArtValues) return count;
-    text.remove_prefix(semicolon + 1);
+// The values of a parameter text between semicolons, in turn, as
+// RenditionOf takes them.
+class ValuesOfText {
+ public:
+  explicit ValuesOfText(std::string_view text) : text_(text) {}
+  bool Done() const { return done_; }
+  int Next() {
+    const int value = Param(text_);
+    const size_t semicolon = text_.find(';');
+    if (semicolon == std::string_view::npos) {
+      done_ = true;
+    } else {
+      text_.remove_prefix(semicolon + 1);
+    }
+    return value;
   }
+
+ private:
+  std::string_view text_;
+  bool done_ = false;
+};
+
+// The same, of values read already.
+class ValuesOfList {
+ public:
+  ValuesOfList(const int* values, size_t count) : values_(values), count_(count) {}
+  bool Done() const { return next_ == count_; }
+  int Next() { return values_[next_++]; }
+
+ private:
+  const int* values_;
+  size_t count_;
+  size_t next_ = 0;
+};
+
+// The next `count` values of `values` into `out`, if it has that many.
+template <typename Values>
+bool TakeValues(Values& values, int* out, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (values.Done()) return false;
+    out[k] = values.Next();
+  }
+  return true;
 }
 
 // m in the art reading: the values of the DOS reading, each also telling the
 // exact colour of what it changes, and the extended ones: 38;5;n and 48;5;n
-// (256 colours), 38;2;r;g;b and 48;2;r;g;b (24-bit).
-void DecodeArtRendition(std::string_view parameters, AnsiCommand& command) {
-  std::array<int, kMaxArtValues> values{};
-  const size_t count = ValuesOf(parameters, values);
-  for (size_t k = 0; k < count; ++k) {
-    const int value = values[k];
+// (256 colours), 38;2;r;g;b and 48;2;r;g;b (24-bit). One cut short takes the
+// values after it as its own and ends the list.
+template <typename Values>
+void DecodeArtRendition(Values values, AnsiCommand& command) {
+  while (!values.Done()) {
+    const int value = values.Next();
     if (value == 38 || value == 48) {
       const bool foreground = value == 38;
-      if (k + 2 < count && values[k + 1] == 5) {
-        const int n = Clamp(values[k + 2], 0, 255);
+      if (values.Done()) continue;
+      std::array<int, 4> more{};
+      Values after = values;
+      const int form = after.Next();
+      if (form == 5) {
+        if (!TakeValues(after, more.data(), 1)) return;
+        const int n = Clamp(more[0], 0, 255);
         SetExactColour(command, foreground, ExtendedColourNumber(n),
                        n < 16 ? kOwnColour : ExtendedColour(n));
-        k += 2;
-      } else if (k + 4 < count && values[k + 1] == 2) {
-        const int32_t rgb = Rgb(values[k + 2], values[k + 3], values[k + 4]);
+        values = after;
+      } else if (form == 2) {
+        if (!TakeValues(after, more.data(), 3)) return;
+        const int32_t rgb = Rgb(more[0], more[1], more[2]);
         SetExactColour(command, foreground, NearestVgaColour(rgb), rgb);
-        k += 4;
-      } else if (k + 1 < count && (values[k + 1] == 5 || values[k + 1] == 2)) {
-        return;  // cut short: the rest are its own values, not colours
+        values = after;
       }
       continue;
     }
@@ -275,12 +311,18 @@ void DecodeArtRendition(std::string_view parameters, AnsiCommand& command) {
 
 // t in the art reading: ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the
 // foreground, to a 24-bit colour; any other form does nothing.
-void DecodeArtTrueColour(std::string_view parameters, AnsiCommand& command) {
-  std::array<int, kMaxArtValues> values{};
-  const size_t count = ValuesOf(parameters, values);
-  if (count != 4 || (values[0] != 0 && values[0] != 1)) return;
-  const int32_t rgb = Rgb(values[1], values[2], values[3]);
-  SetExactColour(command, values[0] == 1, NearestVgaColour(rgb), rgb);
+template <typename Values>
+void DecodeArtTrueColour(Values values, AnsiCommand& command) {
+  std::array<int, 5> v{};
+  if (!TakeValues(values, v.data(), 4) || !values.Done() || (v[0] != 0 && v[0] != 1)) return;
+  const int32_t rgb = Rgb(v[1], v[2], v[3]);
+  SetExactColour(command, v[0] == 1, NearestVgaColour(rgb), rgb);
+}
+
+// Whether the art reading's exact colours change, once decoded.
+void NoteExactColours(AnsiCommand& command) {
+  command.changes_exact =
+      command.exact_foreground != kKeepExact || command.exact_background != kKeepExact;
 }
 
 // The command of a finished sequence: `parameters` is the pending sequence
@@ -300,15 +342,14 @@ AnsiCommand DecodeSequence(std::string_view parameters, char letter, AnsiReading
     command.first = static_cast<int16_t>(std::max<int>(Param(parameters), 1));
   } else if (letter == 'm') {
     if (reading == AnsiReading::kArt) {
-      DecodeArtRendition(parameters, command);
+      DecodeArtRendition(ValuesOfText(parameters), command);
     } else {
       command.colours = RenditionOf(parameters);
     }
   } else if (letter == 't' && reading == AnsiReading::kArt) {
-    DecodeArtTrueColour(parameters, command);
+    DecodeArtTrueColour(ValuesOfText(parameters), command);
   }
-  command.changes_exact =
-      command.exact_foreground != kKeepExact || command.exact_background != kKeepExact;
+  NoteExactColours(command);
   return command;
 }
 
@@ -498,16 +539,14 @@ void PutByRules(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
 // Returns where the bytes after it start, or 0 for anything else.
 size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading,
                    AnsiCommand& command) {
-  const size_t start = i;
   constexpr int kMaxValues = 16;
   constexpr int kMaxDigits = 4;  // so that every value is exact and in range
-  int count = 0, value = 0, digits = 0, first = 0, second = 0;
+  int count = 0, value = 0, digits = 0;
+  std::array<int, kMaxValues> values;
   RenditionOp colours;
   const auto take = [&] {
-    first = count == 0 ? value : first;
-    second = count == 1 ? value : second;
+    values[static_cast<size_t>(count++)] = value;
     colours = RenditionOp::Then(colours, OpOf(value));
-    ++count;
   };
   for (; i < n; ++i) {
     const unsigned b = bytes[i];
@@ -525,21 +564,21 @@ size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading
   if (i == n || !kEndsSequence[static_cast<size_t>(reading)][bytes[i]]) return 0;
   take();
   const char letter = static_cast<char>(bytes[i]);
-  if (reading == AnsiReading::kArt && (letter == 'm' || !kIsCommandLetter[bytes[i]])) {
-    // The art reading's colours, and its letters without a command.
-    command =
-        DecodeSequence({reinterpret_cast<const char*>(bytes + start), i - start}, letter, reading);
-    return i + 1;
-  }
   command = AnsiCommand{};
   command.letter = letter;
   if (letter == 'H' || letter == 'f') {
-    command.first = static_cast<int16_t>(first - 1);
-    command.second = static_cast<int16_t>(count > 1 ? second - 1 : -1);
+    command.first = static_cast<int16_t>(values[0] - 1);
+    command.second = static_cast<int16_t>(count > 1 ? values[1] - 1 : -1);
   } else if (letter >= 'A' && letter <= 'D') {
-    command.first = static_cast<int16_t>(std::max(first, 1));
+    command.first = static_cast<int16_t>(std::max(values[0], 1));
+  } else if (letter == 'm' && reading == AnsiReading::kArt) {
+    DecodeArtRendition(ValuesOfList(values.data(), static_cast<size_t>(count)), command);
+    NoteExactColours(command);
   } else if (letter == 'm') {
     command.colours = colours;
+  } else if (letter == 't' && reading == AnsiReading::kArt) {
+    DecodeArtTrueColour(ValuesOfList(values.data(), static_cast<size_t>(count)), command);
+    NoteExactColours(command);
   }
   return i + 1;
 }
