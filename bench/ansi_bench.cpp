@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,16 @@ const std::vector<std::string>& Corpus() {
   return files;
 }
 
+// The whole corpus as one buffer, the files one after the other.
+const std::string& CorpusInOneBuffer() {
+  static const std::string all = [] {
+    std::string out;
+    for (const std::string& f : Corpus()) out += f;
+    return out;
+  }();
+  return all;
+}
+
 size_t CorpusBytes() {
   size_t total = 0;
   for (const std::string& f : Corpus()) total += f.size();
@@ -60,6 +71,7 @@ size_t CorpusBytes() {
 
 // How the bytes reach the renderer (and libvterm beside it).
 enum class Feed {
+  kOneBuffer,  // the whole corpus in one buffer, in one call, on one screen
   kWholeFile,  // the whole file in one call
   kOneByte,    // one byte per call, as the logo screen and the viewer hand them over
   kViewer,     // as the viewer reads and draws a file: read once, drawn whole in its art reading
@@ -114,6 +126,14 @@ void RendererOnCorpus(benchmark::State& state, Feed feed) {
   NullHost host;
   zyr::Machine machine(host);
   for (auto _ : state) {
+    if (feed == Feed::kOneBuffer) {
+      machine.screen().SetColors(7, 0);
+      machine.screen().Clear();
+      zyr::AnsiRenderer renderer;
+      zyr::AnsiPutChar(machine, renderer, CorpusInOneBuffer());
+      benchmark::DoNotOptimize(machine.screen().cells().data());
+      continue;
+    }
     for (size_t f = 0; f < files.size(); ++f) {
       // Each file on a cleared screen with a fresh renderer, as the viewer
       // draws it.
@@ -142,6 +162,23 @@ void LibvtermOnCorpus(benchmark::State& state, Feed feed) {
   NullHost host;
   zyr::Machine machine(host);  // only for its DOS file service
   for (auto _ : state) {
+    if (feed == Feed::kOneBuffer) {
+      VTerm* vt = vterm_new(25, 80);
+      vterm_set_utf8(vt, 0);
+      VTermScreen* screen = vterm_obtain_screen(vt);
+      vterm_screen_reset(screen, 1);
+      // In 64 KiB writes: libvterm 0.1.4 crashes when the whole buffer is
+      // handed over in one.
+      const std::string& all = CorpusInOneBuffer();
+      for (size_t at = 0; at < all.size(); at += 65536) {
+        vterm_input_write(vt, all.data() + at, std::min<size_t>(65536, all.size() - at));
+      }
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
+      benchmark::DoNotOptimize(cell);
+      vterm_free(vt);
+      continue;
+    }
     for (size_t f = 0; f < files.size(); ++f) {
       VTerm* vt = vterm_new(25, 80);
       vterm_set_utf8(vt, 0);
@@ -173,6 +210,8 @@ void FileReadingOnCorpus(benchmark::State& state) {
 }
 
 BENCHMARK(FileReadingOnCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RendererOnCorpus, OneBuffer, Feed::kOneBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibvtermOnCorpus, OneBuffer, Feed::kOneBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RendererOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibvtermOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RendererOnCorpus, OneByte, Feed::kOneByte)->Unit(benchmark::kMillisecond);

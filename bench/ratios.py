@@ -7,6 +7,8 @@ import json
 import sys
 
 PAIRS = [
+    ("RendererOnCorpus/OneBuffer", "LibvtermOnCorpus/OneBuffer",
+     "ANSI renderer vs libvterm, real-art corpus, the whole corpus in one buffer"),
     ("RendererOnCorpus/WholeFile", "LibvtermOnCorpus/WholeFile",
      "ANSI renderer vs libvterm, real-art corpus, whole file per call"),
     ("RendererOnCorpus/OneByte", "LibvtermOnCorpus/OneByte",
