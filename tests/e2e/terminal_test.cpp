@@ -982,3 +982,22 @@ TEST(Terminal, TheCursorIsTheBlinkingUnderlineUntilTheEnd) {
 
 }  // namespace
 }  // namespace zyr
+
+namespace zyr {
+namespace {
+
+// An 80x24 terminal (the default window of many) shows the 80x25 screen
+// through a view of 24 rows that follows the cursor, and the run is the
+// run of any other size.
+TEST(Terminal, An80x24TerminalShowsTheScreenThroughAView) {
+  TerminalRun run(Launch().Window(80, 24).Arguments("--date=07-04-1996"));
+  ASSERT_TRUE(run.AtPause()) << run.Screen().AllText();
+  EXPECT_FALSE(run.ScreenShows("needs a terminal"));
+  run.tmux().Keys("y");
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_EQ(ReadFile(run.dir() / kApp),
+            ReadFile(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/expected/courier_empty.app"));
+}
+
+}  // namespace
+}  // namespace zyr
