@@ -251,7 +251,7 @@ bool WindowHost::StartVideo(std::string& error) {
     }
     if (status == 0) return true;
     if (!failed.empty()) failed += ", ";
-    failed += message;
+    failed += message + " (" + SDL_GetError() + ")";
   }
   error = failed;
   // What SDL holds for the whole process (its message-bus connection) is
