@@ -30,6 +30,7 @@
 #include "machine/cp437.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
+#include "machine/regular_file.h"
 
 namespace {
 
@@ -95,11 +96,9 @@ int RenderArt(const zyr::Options& o) {
   const ArtPiece piece = DrawArtPiece(*art);
   int spacing = o.letter_spacing;
   if (spacing == 0 && art->sauce) spacing = art->sauce->LetterSpacing();
-  const RgbImage image =
-      RenderArtPicture(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact);
-  if (!WritePngFile(*o.render, image, error)) {
-    return Trouble("cannot write " + *o.render + ": " + error);
-  }
+  const std::string reason = WriteRegularFile(
+      *o.render, ArtPicturePng(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact));
+  if (!reason.empty()) return Trouble("cannot write " + *o.render + ": " + reason);
   if (piece.cut) {
     std::cerr << "zyrapp: " << name << " is taller than " << ArtPiece::kMaxRows
               << " rows: the picture shows the first " << ArtPiece::kMaxRows << "\n";
@@ -196,6 +195,17 @@ int main(int argc, char** argv) {
     if (!items) {
       return Trouble(*options->script + ":" + std::to_string(script_error.line) + ": " +
                      script_error.message);
+    }
+    // The viewer draws the text screen alone: a framebuffer picture would
+    // be black.
+    for (const ScriptItem& item : *items) {
+      for (const PictureKind& kind : item.pictures) {
+        if (view_file && kind.source == PictureKind::Source::kVga) {
+          return Trouble(*options->script + ":" + std::to_string(item.line) +
+                         ": vga pictures show the graphics mode, which the viewer never "
+                         "shows: use text or textNx");
+        }
+      }
     }
     host = std::make_unique<ScriptHost>(std::move(*items), snapshots, pictures);
   } else if (view_file && snapshots) {
