@@ -135,6 +135,9 @@ class TextHost : public Host {
   GraphicsMode graphics_ = GraphicsMode::kBraille;
   ScreenWriter writer_;
   SixelEncoder sixel_;
+  KittyEncoder kitty_;
+  BrailleEncoder braille_;
+  HalfBlockEncoder half_blocks_;
   DisplayGrid grid_{};
   WindowSize size_;
   bool too_small_ = false;
@@ -559,16 +562,16 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
   const int row0 = (size_.rows - kScreenRows) / 2, column0 = (size_.columns - kScreenColumns) / 2;
   switch (graphics_) {
     case GraphicsMode::kBraille:
-      BrailleFrame(vga, colors_, grid_, &machine.graphics_text());
+      braille_.Frame(vga, colors_, grid_, &machine.graphics_text());
       writer_.Render(grid_, std::nullopt, out);
       return;
     case GraphicsMode::kHalfBlocks:
-      HalfBlockFrame(vga, profile_.bright_colors(), grid_, &machine.graphics_text());
+      half_blocks_.Frame(vga, profile_.bright_colors(), grid_, &machine.graphics_text());
       writer_.Render(grid_, std::nullopt, out);
       return;
     case GraphicsMode::kKitty:
       out += "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(column0 + 1) + "H";
-      EncodeKittyFrame(vga, kScreenColumns, view_ ? kScreenRows - 1 : kScreenRows, out);
+      kitty_.Encode(vga, kScreenColumns, view_ ? kScreenRows - 1 : kScreenRows, out);
       break;
     case GraphicsMode::kSixel: {
       int cell_w = size_.width_px > 0 ? size_.width_px / size_.columns : answers_.cell_width_px;
