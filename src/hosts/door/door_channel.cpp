@@ -240,8 +240,11 @@ WindowSize DoorChannel::Size() {
 }
 
 std::optional<size_t> DoorChannel::unsent() const {
+  // A socket's unsent queue (SIOCOUTQ) is asked with the same request number
+  // as a tty's (TIOCOUTQ), so one call serves either kind of line.
+  static_assert(SIOCOUTQ == TIOCOUTQ);
   int bytes = 0;
-  if (::ioctl(out_fd_, socket_ ? SIOCOUTQ : TIOCOUTQ, &bytes) != 0 || bytes < 0) {
+  if (::ioctl(out_fd_, TIOCOUTQ, &bytes) != 0 || bytes < 0) {
     return std::nullopt;
   }
   return static_cast<size_t>(bytes);

@@ -5,6 +5,7 @@
 // black above and below) is shrunk by averaging, so that the small sizes
 // keep the logo's colours rather than a few of its pixels.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -79,9 +80,9 @@ RgbImage Shrink(const RgbImage& in, int size) {
           total += w;
         }
       }
-      out.at(ox, oy) =
-          Rgb{static_cast<uint8_t>(r / total + 0.5), static_cast<uint8_t>(g / total + 0.5),
-              static_cast<uint8_t>(b / total + 0.5)};
+      out.at(ox, oy) = Rgb{static_cast<uint8_t>(std::lround(r / total)),
+                           static_cast<uint8_t>(std::lround(g / total)),
+                           static_cast<uint8_t>(std::lround(b / total))};
     }
   }
   return out;
