@@ -1,4 +1,5 @@
 // zyrapp: the ZYR membership-application generator.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,44 @@ int Trouble(const std::string& message) {
   std::cerr << "zyrapp: " << message << "\n";
   return zyr::kExitUsage;
 }
+
+#ifdef ZYR_WITH_WINDOW
+// Loads the window's module and opens the window with it. The module is
+// looked for where it is installed beside the program, then where the
+// build tree puts it; it stays loaded for the rest of the run.
+std::unique_ptr<zyr::Host> OpenWindow(const zyr::WindowOptions& options, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    error = "cannot open a window: cannot find the program's own folder: " + ec.message();
+    return nullptr;
+  }
+  const fs::path installed =
+      (program.parent_path() / ZYR_WINDOW_MODULE_INSTALLED).lexically_normal();
+  fs::path module = installed;
+  if (!fs::exists(module, ec)) {
+    const fs::path built = program.parent_path() / ZYR_WINDOW_MODULE_BUILT;
+    if (fs::exists(built, ec)) module = built;
+  }
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = ::dlerror();
+    error = "cannot open a window: cannot load the window module (" +
+            std::string(why ? why : module.string()) +
+            "); reinstall zyrapp, or run it in a terminal";
+    return nullptr;
+  }
+  const auto open =
+      reinterpret_cast<zyr::OpenWindowFunction>(::dlsym(handle, zyr::kOpenWindowSymbol));
+  if (open == nullptr) {
+    error = "cannot open a window: " + module.string() +
+            " is not zyrapp's window module; reinstall zyrapp, or run it in a terminal";
+    return nullptr;
+  }
+  return std::unique_ptr<zyr::Host>(open(ZYR_VERSION, options, error));
+}
+#endif
 
 }  // namespace
 
@@ -110,7 +149,7 @@ int main(int argc, char** argv) {
       WindowOptions window;
       window.fps = options->terminal.fps;
       window.aspect = options->aspect;
-      host = OpenWindowHost(window, error);
+      host = OpenWindow(window, error);
       if (!host) return Trouble(error);
     }
 #else
