@@ -12,7 +12,6 @@ Medians.
 import argparse
 import os
 import re
-import select
 import signal
 import statistics
 import sys
@@ -21,32 +20,25 @@ import time
 from intro_cpu import spawn, taking_turns
 
 
-def read_until(fd, done, timeout):
-    """Reads until done(data) or the timeout; returns (data, seconds)."""
+def read_until(terminal, fd, done, timeout):
+    """Reads (answering) until done(data) or the timeout; returns (data,
+    seconds)."""
     start = time.monotonic()
     data = b""
     while time.monotonic() - start < timeout:
-        ready, _, _ = select.select([fd], [], [], 0.005)
-        if ready:
-            try:
-                data += os.read(fd, 1 << 16)
-            except OSError:
-                break
-            if done(data):
-                break
+        more = terminal.read(fd, 0.005)
+        if more is None:
+            break
+        data += more
+        if more and done(data):
+            break
     return data, time.monotonic() - start
 
 
-def quiet(fd, seconds):
-    """Reads until nothing has come for `seconds`."""
-    while True:
-        ready, _, _ = select.select([fd], [], [], seconds)
-        if not ready:
-            return
-        try:
-            os.read(fd, 1 << 16)
-        except OSError:
-            return
+def quiet(terminal, fd, seconds):
+    """Reads (answering) until nothing has come for `seconds`."""
+    while terminal.read(fd, seconds):
+        pass
 
 
 def peak_kb(pid):
@@ -69,18 +61,18 @@ FIRST_FRAME = {
 
 def run(binary, mode, moves):
     start = time.monotonic()
-    pid, fd = spawn(binary, mode)
-    _, _ = read_until(fd, FIRST_FRAME[mode], 10)
+    pid, fd, terminal = spawn(binary, mode)
+    _, _ = read_until(terminal, fd, FIRST_FRAME[mode], 10)
     first_frame = time.monotonic() - start
     os.write(fd, b" ")  # ends the intro
-    quiet(fd, 0.3)
+    quiet(terminal, fd, 0.3)
     answers = []
     for k in range(moves):
         os.write(fd, b"\x1b[B" if k % 2 == 0 else b"\x1b[A")
-        data, seconds = read_until(fd, lambda d: len(d) > 0, 2)
+        data, seconds = read_until(terminal, fd, lambda d: len(d) > 0, 2)
         if data:
             answers.append(seconds)
-        quiet(fd, 0.05)
+        quiet(terminal, fd, 0.05)
     peak = peak_kb(pid)
     os.kill(pid, signal.SIGKILL)
     os.waitpid(pid, 0)
