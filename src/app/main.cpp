@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
   if (IsDoorCommandLine(std::vector<std::string>(argv + 1, argv + argc))) {
     return RunDoorMain(std::vector<std::string>(argv + 1, argv + argc));
   }
+#else
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--door" || arg.rfind("--door=", 0) == 0) {
+      return Trouble("this zyrapp was built without the BBS door (libtelnet-dev was missing)");
+    }
+  }
 #endif
   std::string error;
   const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -137,6 +145,14 @@ int main(int argc, char** argv) {
       return Trouble(*options->script + ":" + std::to_string(script_error.line) + ": " +
                      script_error.message);
     }
+#ifndef ZYR_WITH_PNG
+    const bool any_picture = std::any_of(items->begin(), items->end(), [](const ScriptItem& item) {
+      return !item.pictures.empty();
+    });
+    if (!pictures.empty() || any_picture) {
+      return Trouble("this zyrapp was built without PNG pictures (libpng-dev was missing)");
+    }
+#endif
     host = std::make_unique<ScriptHost>(std::move(*items), snapshots, pictures);
   } else if (view_file && snapshots) {
     // A headless view: draw, write the final snapshot, wait for nothing.

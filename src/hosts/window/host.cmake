@@ -1,8 +1,9 @@
 # The window front end (SDL2): `zyrapp --window`. Optional: without SDL2's
 # development files the program builds without it, and --window says so.
 find_package(SDL2 QUIET CONFIG)
-if(NOT SDL2_FOUND)
-  message(STATUS "SDL2 not found: building without the window front end")
+find_package(X11 QUIET)
+if(NOT SDL2_FOUND OR NOT X11_FOUND)
+  zyr_left_out("the window front end" libsdl2-dev)
   return()
 endif()
 message(STATUS "SDL2 ${SDL2_VERSION}: building the window front end")
