@@ -51,6 +51,8 @@ file(RELATIVE_PATH zyr_window_installed ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_FULL_LIBDIR}/zyrapp/window.so)
 install(TARGETS zyr_window_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zyrapp)
 add_dependencies(zyrapp zyr_window_module)
+# main includes the entry point's header alone (window_start.h).
+zyr_expose(zyrapp PRIVATE ${ZYR_WINDOW_DIR}/window_start.h)
 target_compile_definitions(zyrapp PRIVATE ZYR_WITH_WINDOW=1
   ZYR_WINDOW_MODULE_INSTALLED="${zyr_window_installed}"
   ZYR_WINDOW_MODULE_BUILT="lib/zyrapp/window.so")
