@@ -35,10 +35,12 @@ import time
 from pathlib import Path
 
 import pty_terminal
+import readme_table
 from view_cpu import build_file
 
 BRAILLE = re.compile(rb"\xe2[\xa0-\xa3]")
 CALLERS = 50
+VIEWS = 5  # views a round
 
 
 def first_output(argv, seen):
@@ -203,10 +205,11 @@ def main():
             results["peak"].append(whole_run_peak_kb(zyrapp, runs))
             os.chdir(here)
             results["bare_peak"].append(bare_peak_kb(bare))
-            results["view"].append(cpu_s([zyrapp, "--view", str(art), "--snapshots",
-                                          str(snapshots)]))
-            results["vterm"].append(cpu_s([vterm_view, str(art)]))
-            results["bare_cpu"].append(cpu_s([bare]))
+            for _ in range(VIEWS):  # a few milliseconds each: more of them
+                results["view"].append(cpu_s([zyrapp, "--view", str(art), "--snapshots",
+                                              str(snapshots)]))
+                results["vterm"].append(cpu_s([vterm_view, str(art)]))
+                results["bare_cpu"].append(cpu_s([bare]))
             if r < 3:  # 50 callers at once are slow to start; three rounds
                 results["pss"].append(callers_pss_kb(
                     lambda n: [zyrapp, "--door", "--raw", "--socket", "3", "--node", str(n + 1),
@@ -233,17 +236,11 @@ def main():
         table.append(f"| {what} | {ours} | {floor} | {ratio} | {target} | {'yes' if met else 'no'} |")
     table.append("")
     table.append(f"Measured {datetime.date.today().isoformat()} by `bench/run` (medians of "
-                 f"{args.rounds} rounds, {len(results['pss'])} for the callers).")
+                 f"{args.rounds} rounds, {len(results['pss'])} for the callers, "
+                 f"{len(results['view'])} views).")
     print("\n".join(table))
     if args.readme:
-        readme = Path(args.readme)
-        text = readme.read_text()
-        begin, end = "<!-- goals -->\n", "<!-- /goals -->\n"
-        if begin not in text or end not in text:
-            sys.exit(f"goals: {readme} has no {begin.strip()} ... {end.strip()} lines")
-        head, rest = text.split(begin, 1)
-        _, tail = rest.split(end, 1)
-        readme.write_text(head + begin + "\n".join(table) + "\n" + end + tail)
+        readme_table.write(args.readme, "goals", table)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ share the machine's load. Prints the medians side by side.
   python3 bench/intro_cpu.py [--rounds N] [--seconds S] [--modes M,...] BINARY...
 """
 import argparse
+import datetime
 import os
 import re
 import statistics
@@ -19,6 +20,7 @@ import sys
 import time
 
 import pty_terminal
+import readme_table
 
 MODES = ["kitty", "sixel", "braille"]
 FPS = 35
@@ -97,11 +99,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--modes", default=",".join(MODES))
+    parser.add_argument("--readme", help="write the last binary's table into this README")
     parser.add_argument("binaries", nargs="+")
     args = parser.parse_args()
     modes = args.modes.split(",")
     results = taking_turns(args.binaries, modes, args.rounds,
                            lambda binary, mode: run(binary, mode, 1.0, args.seconds))
+    table = ["| mode | bytes a frame | CPU a frame | target |", "|---|---|---|---|"]
     for mode in modes:
         line = [f"intro {mode:8s}"]
         for binary in args.binaries:
@@ -109,6 +113,13 @@ def main():
             size = statistics.median(r[1] for r in results[(binary, mode)])
             line.append(f"{binary}: {ms:.3f} ms CPU, {size / 1024:.1f} KB a frame")
         print("; ".join(line))
+        name = "braille, 256 colours" if mode == "braille" else mode
+        table.append(f"| {name} | {size / 1024:.1f} KB | {ms:.3f} ms | 0.3 ms |")
+    table.append("")
+    table.append(f"Measured {datetime.date.today().isoformat()} by `bench/run` (medians of "
+                 f"{args.rounds} rounds of {args.seconds:g} s).")
+    if args.readme:
+        readme_table.write(args.readme, "intro_cpu", table)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ Medians.
   python3 bench/latency.py [--rounds N] BINARY...
 """
 import argparse
+import datetime
 import os
 import re
 import signal
@@ -17,6 +18,7 @@ import statistics
 import sys
 import time
 
+import readme_table
 from intro_cpu import spawn, taking_turns
 
 
@@ -85,11 +87,14 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--moves", type=int, default=20)
     parser.add_argument("--modes", default="kitty,sixel,braille")
+    parser.add_argument("--readme", help="write the last binary's table into this README")
     parser.add_argument("binaries", nargs="+")
     args = parser.parse_args()
     modes = args.modes.split(",")
     results = taking_turns(args.binaries, modes, args.rounds,
                            lambda binary, mode: run(binary, mode, args.moves))
+    table = ["| mode | start to the first intro frame | key to screen | peak RSS |",
+             "|---|---|---|---|"]
     for mode in modes:
         for binary in args.binaries:
             rs = results[(binary, mode)]
@@ -98,6 +103,12 @@ def main():
             peak = statistics.median(r[2] for r in rs) / 1024
             print(f"{mode:8s}{binary}: start to first intro frame {first:.1f} ms, key to screen "
                   f"{key:.2f} ms, peak RSS {peak:.1f} MB (medians of {args.rounds})")
+        table.append(f"| {mode} | {first:.1f} ms | {key:.2f} ms | {peak:.1f} MB |")
+    table.append("")
+    table.append(f"Measured {datetime.date.today().isoformat()} by `bench/run` (medians of "
+                 f"{args.rounds} rounds).")
+    if args.readme:
+        readme_table.write(args.readme, "latency", table)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ import os
 import pty
 import select
 import struct
+import subprocess
 import termios
 
 ROWS, COLUMNS, WIDTH_PX, HEIGHT_PX = 25, 80, 614, 384
@@ -70,31 +71,23 @@ class Terminal:
 
 
 def spawn(argv, env=None):
-    """Starts argv on a fresh pseudo-terminal of 80x25 cells; returns its
-    pid, the terminal's side and the answering reader."""
-    # The size is set on the side the program gets before it runs, so that
-    # its first look at the window finds it.
+    """Starts argv on a fresh pseudo-terminal of 80x25 cells, in a session
+    of its own; returns its pid, the terminal's side and the answering
+    reader. Started as subprocess starts a program (vfork and exec), so
+    that the start measured is the program's and not a copy of this
+    interpreter's."""
+    # The size is set before the program runs, so that its first look at
+    # the window finds it.
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ,
                 struct.pack("HHHH", ROWS, COLUMNS, WIDTH_PX, HEIGHT_PX))
-    pid = os.fork()
-    if pid == 0:
-        os.close(master)
-        os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-        for fd in (0, 1, 2):
-            os.dup2(slave, fd)
-        if slave > 2:
-            os.close(slave)
-        environment = dict(os.environ)
-        environment["TERM"] = "xterm-256color"
-        environment.pop("COLORTERM", None)
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
-            environment.pop(name, None)
-        environment.update(env or {})
-        try:
-            os.execve(argv[0], argv, environment)
-        finally:
-            os._exit(127)
+    environment = dict(os.environ)
+    environment["TERM"] = "xterm-256color"
+    environment.pop("COLORTERM", None)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        environment.pop(name, None)
+    environment.update(env or {})
+    proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=environment,
+                            start_new_session=True)
     os.close(slave)
-    return pid, master, Terminal()
+    return proc.pid, master, Terminal()

@@ -136,6 +136,11 @@ int main(int argc, char** argv) {
   }
   std::vector<PictureKind> pictures;
   for (const std::string& kind : options->png) pictures.push_back(*ParsePictureKind(kind));
+#ifndef ZYR_WITH_PNG
+  constexpr const char* kWithoutPng =
+      "this zyrapp was built without PNG pictures (libpng-dev was missing)";
+  if (!pictures.empty()) return Trouble(kWithoutPng);
+#endif
   if (options->script) {
     const std::optional<std::string> text = ReadKeyScriptFile(*options->script, error);
     if (!text) return Trouble(error);
@@ -146,11 +151,9 @@ int main(int argc, char** argv) {
                      script_error.message);
     }
 #ifndef ZYR_WITH_PNG
-    const bool any_picture = std::any_of(items->begin(), items->end(), [](const ScriptItem& item) {
-      return !item.pictures.empty();
-    });
-    if (!pictures.empty() || any_picture) {
-      return Trouble("this zyrapp was built without PNG pictures (libpng-dev was missing)");
+    if (std::any_of(items->begin(), items->end(),
+                    [](const ScriptItem& item) { return !item.pictures.empty(); })) {
+      return Trouble(kWithoutPng);
     }
 #endif
     host = std::make_unique<ScriptHost>(std::move(*items), snapshots, pictures);

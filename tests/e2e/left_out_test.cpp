@@ -33,6 +33,9 @@ TEST(LeftOut, AskingForAPartLeftOutOfTheBuildIsOneLine) {
       {true,
        {"--script", "/dev/null", "--snapshots", "s", "--png", "vga"},
        "zyrapp: this zyrapp was built without PNG pictures (libpng-dev was missing)\n"},
+      {true,
+       {"--view", "keys", "--snapshots", "s", "--png", "text"},
+       "zyrapp: this zyrapp was built without PNG pictures (libpng-dev was missing)\n"},
 #endif
 #ifndef ZYR_WITH_WINDOW
       {true,
