@@ -16,11 +16,14 @@ const zlib = require('zlib');
 const top = path.resolve(__dirname, '..');
 const {chromium} = require(path.join(top, 'tests/web/node_modules/playwright-core'));
 const {serve} = require(path.join(top, 'tests/web/serve.js'));
+const {timedPaste} = require(path.join(top, 'tests/web/paste.js'));
 
 const kPage = process.env.ZYR_PAGE || path.join(top, 'build/web/web');
 const kChromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const kLoads = Number(process.argv[2] || 15);
 const kFpsLoads = 3;
+const kPasteLoads = 5;
+const kPaste = 'pasted '.repeat(Math.ceil(65536 / 7)).slice(0, 65536);
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -35,7 +38,7 @@ function median(values) {
     console.log(`${name.padEnd(12)} ${(size / 1024).toFixed(1)} KiB gzipped`);
     gzipped += size;
   }
-  console.log(`together     ${(gzipped / 1024).toFixed(1)} KiB gzipped (budget 120 KB)`);
+  console.log(`together     ${(gzipped / 1024).toFixed(1)} KiB gzipped (budget 110 KiB)`);
 
   const server = await serve(kPage);
   const browser = await chromium.launch({executablePath: kChromium, args: ['--no-sandbox']});
@@ -44,6 +47,7 @@ function median(values) {
   const work = [];
   const put = [];
   const intro = [];
+  const pastes = [];
   for (let i = 0; i < kLoads; ++i) {
     // A fresh context each time: nothing cached from the last load.
     const context = await browser.newContext();
@@ -66,12 +70,23 @@ function median(values) {
     work.push(...stats.frameWorkMs.slice(10));
     put.push(...stats.putMs.slice(10));
     intro.push(...stats.introMs.slice(10));
+    if (i < kPasteLoads) {
+      // To the first question, then the paste.
+      const said = (text) => page.waitForFunction(
+          (want) => document.getElementById('spoken').textContent === want, text);
+      await page.locator('#typing').focus();
+      await page.keyboard.insertText('x');
+      await said('.Courier.');
+      await page.keyboard.press('Enter');
+      await said('Handle:');
+      pastes.push(await timedPaste(page, kPaste, 'Handle: ' + kPaste.slice(0, 255).trim()));
+    }
     await context.close();
   }
   await browser.close();
   await server.close();
   console.log(`start        median ${median(starts).toFixed(1)} ms of ${kLoads} loads ` +
-              `(min ${Math.min(...starts).toFixed(1)}, max ${Math.max(...starts).toFixed(1)}; budget 300 ms)`);
+              `(min ${Math.min(...starts).toFixed(1)}, max ${Math.max(...starts).toFixed(1)}; budget 150 ms)`);
   console.log(`intro frame  median ${(median(work) * 1000).toFixed(0)} µs of work a frame in all, ` +
               `${(median(put) * 1000).toFixed(0)} µs of it putting the picture on the canvas ` +
               `(${work.length} frames; the whole frame is 28.6 ms)`);
@@ -83,4 +98,7 @@ function median(values) {
               'next frame\'s stars and scroller in WebAssembly; bench/intro_bench.cpp has the native figure');
   console.log(`intro        median ${median(rates).toFixed(2)} frames/s over 3 s, ${kFpsLoads} loads ` +
               `(${rates.map((r) => r.toFixed(2)).join(', ')}; the machine's rate is 35)`);
+  console.log(`paste        median ${median(pastes).toFixed(1)} ms from a 64 KiB paste's input ` +
+              `event to the answer on the screen, ${pastes.length} loads ` +
+              `(${pastes.map((p) => p.toFixed(1)).join(', ')}; budget 100 ms)`);
 })();

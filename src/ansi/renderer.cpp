@@ -1,42 +1,72 @@
+// The renderer in the order of its rules: numbers, set-up, the rows and the
+// scroll, the decoder of a finished sequence, the commands, the plain-byte
+// rules and the sequence-byte steps. After them come the fast paths, which
+// find the same effects for many bytes at once; each ends in the same
+// RunCommand, PlainByte or Scroll as the rules.
 #include "ansi/renderer.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "ansi/art_colours.h"
+#include "ansi/command.h"
+#include "ansi/shortcuts.h"
+#include "ansi/text_copy.h"
 #include "machine/machine.h"
 #include "machine/real.h"
 
 namespace zyr {
 namespace {
 
-using ansi_detail::kCommandLetters;
-using ansi_detail::kEndsParameters;
+using ansi_detail::Fast;
+using ansi_detail::IsDrawn;
+using ansi_detail::kBel;
+using ansi_detail::kCr;
+using ansi_detail::kEsc;
+using ansi_detail::kLf;
+using ansi_detail::ShortcutCache;
+
+// The letters that end a sequence, compared with case. Every other byte, a
+// second ESC included, stays in the sequence.
+constexpr std::string_view kCommandLetters = "HfABCDsuJKmhlp";
+
+constexpr std::array<bool, 256> kIsCommandLetter = [] {
+  std::array<bool, 256> table{};
+  for (const char c : kCommandLetters) table[static_cast<uint8_t>(c)] = true;
+  return table;
+}();
+
+// In the art reading, any final byte from 40h to 7Eh ends a sequence.
+constexpr std::array<bool, 256> kIsFinalByte = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0x40; b <= 0x7E; ++b) table[static_cast<size_t>(b)] = true;
+  return table;
+}();
+
+// The bytes that end a sequence in each reading.
+constexpr std::array<std::array<bool, 256>, 2> kEndsSequence = {kIsCommandLetter, kIsFinalByte};
+
+bool EndsSequence(const AnsiRenderer& r, uint8_t byte) {
+  return kEndsSequence[static_cast<size_t>(r.reading)][byte];
+}
+
+// What ends a run of parameter bytes, in each reading: a byte that ends
+// the sequence, or a double quote that begins a skipped string.
+constexpr std::array<std::array<bool, 256>, 2> kEndsParameters = [] {
+  std::array<std::array<bool, 256>, 2> tables = kEndsSequence;
+  for (auto& table : tables) table['"'] = true;
+  return tables;
+}();
 
 // From the ANSI colour number n (0-7) to the PC colour number: the code of
 // the (n + 1)-th character, taken modulo 8.
 constexpr std::string_view kColorTable = "@DBFAECG";
 
-constexpr std::array<bool, 256> MakeCommandTable() {
-  std::array<bool, 256> table{};
-  for (const char c : kCommandLetters) table[static_cast<uint8_t>(c)] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kIsCommandLetter = MakeCommandTable();
-
-// The bytes that the plain state acts on instead of drawing them.
-constexpr std::array<bool, 256> kIsPlainControl = [] {
-  std::array<bool, 256> table{};
-  for (int b = 0; b < 256; ++b) table[b] = !ansi_detail::IsDrawn(static_cast<uint8_t>(b));
-  return table;
-}();
-
 constexpr int PcColor(int ansi) { return static_cast<uint8_t>(kColorTable[ansi]) % 8; }
+
+// ---------------------------------------------------------------------------
+// Numbers
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -67,14 +97,10 @@ int16_t Param(std::string_view text) {
                                   : RoundToInt16(LeadingNumber(text));
 }
 
-size_t FindSemicolon(std::string_view text) {
-  for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == ';') return k;
-  }
-  return std::string_view::npos;
-}
-
 int Clamp(int value, int low, int high) { return std::min(std::max(value, low), high); }
+
+// ---------------------------------------------------------------------------
+// Set-up, the rows and the scroll
 
 void SetUp(AnsiRenderer& r) {
   const int columns = Clamp(r.screen_columns, 1, TextScreen::kColumns);
@@ -85,7 +111,10 @@ void SetUp(AnsiRenderer& r) {
   r.cursor = 0;
   r.foreground = 7;
   r.background = 0;
-  r.full_screen = columns == TextScreen::kColumns && rows == TextScreen::kRows;
+}
+
+bool IsFullScreen(const AnsiRenderer& r) {
+  return r.width == TextScreen::kColumns && r.last_row + 1 == TextScreen::kRows;
 }
 
 // The rows the renderer draws into. With the 80x25 screen they are the text
@@ -95,10 +124,7 @@ void SetUp(AnsiRenderer& r) {
 class Rows {
  public:
   Rows(TextScreen& screen, const AnsiRenderer& r)
-      : screen_(screen),
-        width_(r.width),
-        rows_(r.last_row + 1),
-        ring_(r.width == TextScreen::kColumns && r.last_row + 1 == TextScreen::kRows) {}
+      : screen_(screen), width_(r.width), rows_(r.last_row + 1), ring_(IsFullScreen(r)) {}
 
   Cell* Row(int row) {
     return ring_ ? screen_.RowCells(row) : screen_.cells().data() + row * width_;
@@ -122,15 +148,24 @@ class Rows {
   bool ring_;
 };
 
-// The cursor stood past the bottom-right cell: the rows move up and the
-// cursor keeps its column on the last row.
-void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
+int End(const AnsiRenderer& r) { return (r.last_row + 1) * r.width; }
+
+// The bottom check: when the cursor has passed the bottom-right cell, the
+// rows move up and the cursor keeps its column on the last row.
+void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
+  if (r.cursor < End(r)) return;
   // With background 0 the new row is all zero bytes, an empty black row;
-  // with another background it is empty in that background.
-  rows.ScrollUp(Cell{0, static_cast<uint8_t>(r.background << 4)});
+  // with another background it is empty in that background, except in the
+  // art reading, where it is black as art editors leave it.
+  const int background = r.reading == AnsiReading::kArt ? 0 : r.background;
+  rows.ScrollUp(Cell{0, static_cast<uint8_t>(background << 4)});
   r.cursor = static_cast<int16_t>(r.cursor - r.width);
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
+  if (r.colour_sink != nullptr) r.colour_sink->Scrolled();
 }
+
+// ---------------------------------------------------------------------------
+// The decoder: a finished sequence into its command
 
 constexpr RenditionOp MakeOp(int keep_foreground, int set_foreground, int keep_background,
                              int set_background) {
@@ -138,184 +173,333 @@ constexpr RenditionOp MakeOp(int keep_foreground, int set_foreground, int keep_b
           static_cast<uint16_t>(set_background << 8 | set_foreground)};
 }
 
-constexpr int kRenditionValues = 48;  // those at or above do nothing
+// What each rendition value does to the colours; the values at or above
+// kRenditionValues, and those left at the default, do nothing.
+constexpr int kRenditionValues = 48;
 constexpr std::array<RenditionOp, kRenditionValues> kRenditionOps = [] {
   std::array<RenditionOp, kRenditionValues> ops{};
-  ops[0] = MakeOp(0, 7, 0, 0);
-  ops[1] = MakeOp(7, 8, 15, 0);  // the colour mod 8, plus 8
-  ops[5] = MakeOp(15, 0, 7, 8);
+  ops[0] = MakeOp(0, 7, 0, 0);    // foreground 7, background 0
+  ops[1] = MakeOp(7, 8, 15, 0);   // foreground mod 8, plus 8
+  ops[5] = MakeOp(15, 0, 7, 8);   // background mod 8, plus 8
+  ops[8].from_background = true;  // foreground = background, all four bits
   for (int k = 0; k < 8; ++k) {
-    ops[30 + k] = MakeOp(8, PcColor(k), 15, 0);
-    ops[40 + k] = MakeOp(15, 0, 8, PcColor(k));
+    ops[30 + k] = MakeOp(8, PcColor(k), 15, 0);  // bits 0-2 of the foreground
+    ops[40 + k] = MakeOp(15, 0, 8, PcColor(k));  // bits 0-2 of the background
   }
   return ops;
 }();
 
-// The op of a value that is not 8; a negative value does nothing.
+// The op of one value; a negative value does nothing.
 constexpr RenditionOp OpOf(int value) {
   return value >= 0 && value < kRenditionValues ? kRenditionOps[value] : RenditionOp{};
 }
 
-// `first`, then `then`.
-constexpr RenditionOp Then(RenditionOp first, RenditionOp then) {
-  return {static_cast<uint16_t>(first.keep & then.keep),
-          static_cast<uint16_t>((first.set & then.keep) | then.set)};
-}
-
-// On the colours held in locals: the renderer's own fields are written once
-// per sequence.
-[[gnu::always_inline]] inline void ApplyRendition(int& foreground, int& background, int value) {
-  if (value == 8) {
-    foreground = background;
-  } else {
-    OpOf(value).Apply(foreground, background);
+// The rendition values of `parameters`, between semicolons, each in turn:
+// the number at the start of the text, then the text cut after its first
+// ";" for as long as there is one.
+RenditionOp RenditionOf(std::string_view parameters) {
+  RenditionOp op;
+  for (std::string_view text = parameters;;) {
+    op = RenditionOp::Then(op, OpOf(Param(text)));
+    const size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos) return op;
+    text.remove_prefix(semicolon + 1);
   }
 }
+
+// The art reading's colour values, which the 16 colours cannot hold: each
+// sets a colour whole to the nearest of the 16 and keeps the exact one.
+void SetExactColour(AnsiCommand& command, bool foreground, int number, int32_t exact) {
+  const RenditionOp op = foreground ? MakeOp(0, number, 15, 0) : MakeOp(15, 0, 0, number);
+  command.colours = RenditionOp::Then(command.colours, op);
+  (foreground ? command.exact_foreground : command.exact_background) = exact;
+}
+
+// A red, green and blue value of the parameters, each kept within 0-255.
+int32_t Rgb(int red, int green, int blue) {
+  return Clamp(red, 0, 255) << 16 | Clamp(green, 0, 255) << 8 | Clamp(blue, 0, 255);
+}
+
+// The values of a parameter text between semicolons, as RenditionOf takes
+// them; at most kMaxValues, the rest are not read.
+constexpr size_t kMaxArtValues = 64;
+size_t ValuesOf(std::string_view text, std::array<int, kMaxArtValues>& values) {
+  size_t count = 0;
+  for (;;) {
+    values[count++] = Param(text);
+    const size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos || count == kMaxArtValues) return count;
+    text.remove_prefix(semicolon + 1);
+  }
+}
+
+// m in the art reading: the values of the DOS reading, each also telling the
+// exact colour of what it changes, and the extended ones: 38;5;n and 48;5;n
+// (256 colours), 38;2;r;g;b and 48;2;r;g;b (24-bit).
+void DecodeArtRendition(std::string_view parameters, AnsiCommand& command) {
+  std::array<int, kMaxArtValues> values{};
+  const size_t count = ValuesOf(parameters, values);
+  for (size_t k = 0; k < count; ++k) {
+    const int value = values[k];
+    if (value == 38 || value == 48) {
+      const bool foreground = value == 38;
+      if (k + 2 < count && values[k + 1] == 5) {
+        const int n = Clamp(values[k + 2], 0, 255);
+        SetExactColour(command, foreground, ExtendedColourNumber(n),
+                       n < 16 ? kOwnColour : ExtendedColour(n));
+        k += 2;
+      } else if (k + 4 < count && values[k + 1] == 2) {
+        const int32_t rgb = Rgb(values[k + 2], values[k + 3], values[k + 4]);
+        SetExactColour(command, foreground, NearestVgaColour(rgb), rgb);
+        k += 4;
+      } else if (k + 1 < count && (values[k + 1] == 5 || values[k + 1] == 2)) {
+        return;  // cut short: the rest are its own values, not colours
+      }
+      continue;
+    }
+    command.colours = RenditionOp::Then(command.colours, OpOf(value));
+    if (value == 0) command.exact_foreground = command.exact_background = kOwnColour;
+    if (value == 1 || (value >= 30 && value <= 37)) command.exact_foreground = kOwnColour;
+    if (value == 5 || (value >= 40 && value <= 47)) command.exact_background = kOwnColour;
+    if (value == 8) {
+      command.exact_foreground =
+          command.exact_background == kKeepExact ? kExactFromBackground : command.exact_background;
+    }
+  }
+}
+
+// t in the art reading: ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the
+// foreground, to a 24-bit colour; any other form does nothing.
+void DecodeArtTrueColour(std::string_view parameters, AnsiCommand& command) {
+  std::array<int, kMaxArtValues> values{};
+  const size_t count = ValuesOf(parameters, values);
+  if (count != 4 || (values[0] != 0 && values[0] != 1)) return;
+  const int32_t rgb = Rgb(values[1], values[2], values[3]);
+  SetExactColour(command, values[0] == 1, NearestVgaColour(rgb), rgb);
+}
+
+// The command of a finished sequence: `parameters` is the pending sequence
+// after its "[" (the bytes the bound kept), `letter` the byte that ended it.
+AnsiCommand DecodeSequence(std::string_view parameters, char letter, AnsiReading reading) {
+  AnsiCommand command;
+  command.letter = letter;
+  if (letter == 'H' || letter == 'f') {
+    // Without a ";" the second parameter is the number at the start of the
+    // whole sequence, which begins with ESC: 0.
+    const size_t semicolon = parameters.find(';');
+    const double second =
+        semicolon == std::string_view::npos ? 0.0 : Number(parameters.substr(semicolon + 1));
+    command.first = RoundToInt16(Number(parameters) - 1);
+    command.second = RoundToInt16(second - 1);
+  } else if (letter >= 'A' && letter <= 'D') {
+    command.first = static_cast<int16_t>(std::max<int>(Param(parameters), 1));
+  } else if (letter == 'm') {
+    if (reading == AnsiReading::kArt) {
+      DecodeArtRendition(parameters, command);
+    } else {
+      command.colours = RenditionOf(parameters);
+    }
+  } else if (letter == 't' && reading == AnsiReading::kArt) {
+    DecodeArtTrueColour(parameters, command);
+  }
+  return command;
+}
+
+// The pending sequence's own command. The first "[" is always its second
+// byte.
+AnsiCommand DecodePending(const AnsiRenderer& r, char letter) {
+  const std::string_view pending = r.pending();
+  return DecodeSequence(pending.substr(std::min<size_t>(2, pending.size())), letter, r.reading);
+}
+
+// ---------------------------------------------------------------------------
+// The commands
 
 void MoveTo(AnsiRenderer& r, int row, int column) {
   r.cursor =
       static_cast<int16_t>(Clamp(row, 0, r.last_row) * r.width + Clamp(column, 0, r.last_column));
 }
 
-// A, B, C or D with its count.
-void Step(AnsiRenderer& r, char letter, int count) {
-  const int row = r.cursor / r.width, column = r.cursor % r.width;
-  switch (letter) {
-    case 'A':
-      MoveTo(r, row - count, column);
-      break;
-    case 'B':
-      MoveTo(r, row + count, column);
-      break;
-    case 'C':
-      MoveTo(r, row, column + count);
-      break;
-    default:  // D
-      MoveTo(r, row, column - count);
-      break;
+int RowOf(const AnsiRenderer& r) { return r.cursor / r.width; }
+
+void SetExactColours(AnsiRenderer& r, const AnsiCommand& command) {
+  const int32_t background = r.exact_background;
+  if (command.exact_background != kKeepExact) r.exact_background = command.exact_background;
+  if (command.exact_foreground == kExactFromBackground) {
+    r.exact_foreground = background;
+  } else if (command.exact_foreground != kKeepExact) {
+    r.exact_foreground = command.exact_foreground;
   }
 }
+int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
 
-// The commands that read no parameters: s, u, J, K, and h, l, p.
-void RunPlainCommand(Machine& m, AnsiRenderer& r, Rows& rows, char letter) {
-  switch (letter) {
-    case 's':
+[[gnu::always_inline]] inline void RunCommand(Machine& m, AnsiRenderer& r,
+                                              const AnsiCommand& command) {
+  const int n = command.first;
+  switch (command.letter) {
+    case 'H':
+    case 'f':  // cursor position
+      MoveTo(r, command.first, command.second);
+      break;
+    case 'A':  // cursor up
+      MoveTo(r, RowOf(r) - n, ColumnOf(r));
+      break;
+    case 'B':  // cursor down
+      MoveTo(r, RowOf(r) + n, ColumnOf(r));
+      break;
+    case 'C':  // cursor forward, never past the row's end
+      MoveTo(r, RowOf(r), ColumnOf(r) + n);
+      break;
+    case 'D':  // cursor back
+      MoveTo(r, RowOf(r), ColumnOf(r) - n);
+      break;
+    case 's':  // save cursor
       r.saved_cursor = r.cursor;
       break;
-    case 'u':
-      r.cursor = static_cast<int16_t>(Clamp(r.saved_cursor, 0, (r.last_row + 1) * r.width - 1));
+    case 'u':  // restore cursor
+      r.cursor = static_cast<int16_t>(Clamp(r.saved_cursor, 0, End(r) - 1));
       break;
-    case 'J':
+    case 'J':  // erase display, in the console's colours
       m.screen().Clear();
       r.cursor = 0;
+      if (r.colour_sink != nullptr) r.colour_sink->Cleared();
       break;
-    case 'K': {
-      const int row = r.cursor / r.width;
-      Cell* const cells = rows.Row(row);
-      for (int c = r.cursor - row * r.width; c < r.width; ++c) cells[c].ch = ' ';
+    case 'K': {  // erase line: characters only, to the row's end
+      Rows rows(m.screen(), r);
+      Cell* const cells = rows.Row(RowOf(r));
+      for (int c = ColumnOf(r); c < r.width; ++c) cells[c].ch = ' ';
       break;
     }
+    case 't':  // the art reading's 24-bit colours: decoded as a colour change
+    case 'm':  // graphic rendition, then the console takes the colours
+      command.colours.Apply(r.foreground, r.background);
+      m.screen().SetColors(r.foreground, r.background);
+      if (command.exact_foreground != kKeepExact || command.exact_background != kKeepExact) {
+        SetExactColours(r, command);
+      }
+      break;
     default:  // h, l, p: nothing beyond ending the sequence
       break;
   }
 }
 
-// The rendition values of `parameters`, between semicolons, each in turn.
-void RunRenditions(Machine& m, AnsiRenderer& r, std::string_view parameters) {
-  std::string_view text = parameters;
-  int foreground = r.foreground, background = r.background;
-  for (;;) {
-    ApplyRendition(foreground, background, Param(text));
-    const size_t semicolon = FindSemicolon(text);
-    if (semicolon == std::string_view::npos) break;
-    text.remove_prefix(semicolon + 1);
-  }
-  r.foreground = foreground;
-  r.background = background;
-  m.screen().SetColors(foreground, background);
+// ---------------------------------------------------------------------------
+// The plain-byte rules
+
+void BeginSequence(AnsiRenderer& r) {
+  r.in_sequence = true;
+  r.pending_bytes[0] = static_cast<char>(kEsc);
+  r.pending_size = 1;
 }
 
-// The command of the pending sequence `pending`, which ends in `letter`.
-void RunCommand(Machine& m, AnsiRenderer& r, Rows& rows, std::string_view pending, char letter) {
-  // The first "[" is always the sequence's second byte.
-  const std::string_view parameters = pending.substr(std::min<size_t>(2, pending.size()));
-  switch (letter) {
-    case 'H':
-    case 'f': {
-      // Without a ";" the second parameter is the number at the start of
-      // the whole sequence, which begins with ESC: 0.
-      const size_t semicolon = pending.find(';');
-      const double second =
-          semicolon == std::string_view::npos ? 0.0 : Number(pending.substr(semicolon + 1));
-      MoveTo(r, RoundToInt16(Number(parameters) - 1), RoundToInt16(second - 1));
+uint8_t Attribute(const AnsiRenderer& r) {
+  return static_cast<uint8_t>(r.background * 16 + r.foreground);
+}
+
+void PlainByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
+  switch (byte) {
+    case kEsc:
+      BeginSequence(r);
       break;
+    case kBel:
+      m.Bell();
+      break;
+    case kCr:
+      r.cursor = static_cast<int16_t>(r.cursor - ColumnOf(r));
+      break;
+    case kLf:  // down one row, same column (or column 1, when asked)
+      if (r.line_feed_returns) r.cursor = static_cast<int16_t>(r.cursor - ColumnOf(r));
+      r.cursor = static_cast<int16_t>(r.cursor + r.width);
+      BottomCheck(m, r, rows);
+      break;
+    default:  // drawn, and the cursor goes on, past the row's end to the next
+      rows.Row(RowOf(r))[ColumnOf(r)] = Cell{byte, Attribute(r)};
+      if (r.colour_sink != nullptr) {
+        r.colour_sink->Drawn(r.cursor, r.exact_foreground, r.exact_background);
+      }
+      r.cursor = static_cast<int16_t>(r.cursor + 1);
+      BottomCheck(m, r, rows);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The sequence-byte steps
+
+void EndSequenceFast(Machine& m, AnsiRenderer& r, bool gathered);
+
+// A command letter has just joined (or, past the bound, met) the pending
+// sequence: its command runs, and the state is plain again.
+void EndSequence(Machine& m, AnsiRenderer& r, char letter) {
+  if (r.general_rule_only || r.pending_size >= AnsiRenderer::kMaxPending) {
+    RunCommand(m, r, DecodePending(r, letter));
+  } else {
+    EndSequenceFast(m, r, false);
+  }
+  r.in_sequence = false;
+  r.pending_size = 0;
+}
+
+void SequenceByte(Machine& m, AnsiRenderer& r, uint8_t byte) {
+  // 1 and 2: a double-quoted string, both quotes included, never joins the
+  // sequence.
+  if (r.quoted) {
+    if (byte == '"') r.quoted = false;
+    return;
+  }
+  if (byte == '"') {
+    r.quoted = true;
+    return;
+  }
+  // 3: the byte joins the pending sequence, as far as the bound allows.
+  if (r.pending_size < AnsiRenderer::kMaxPending) {
+    r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
+    if (r.pending_size == 2) {
+      // 4: ESC and anything but "[" is no sequence; the "[" itself never
+      // ends one.
+      if (byte != '[') {
+        r.in_sequence = false;
+        r.pending_size = 0;
+      }
+      return;
     }
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-      Step(r, letter, std::max<int>(Param(parameters), 1));
-      break;
-    case 'm':
-      RunRenditions(m, r, parameters);
-      break;
-    default:
-      RunPlainCommand(m, r, rows, letter);
-      break;
+  }
+  // 5 and 6: only a command letter (in the art reading, a final byte) ends
+  // the sequence.
+  if (EndsSequence(r, byte)) EndSequence(m, r, static_cast<char>(byte));
+}
+
+// Every byte by the rules above, one at a time.
+void PutByRules(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
+  Rows rows(m.screen(), r);
+  for (size_t i = 0; i < n; ++i) {
+    if (r.in_sequence) {
+      SequenceByte(m, r, bytes[i]);
+    } else {
+      PlainByte(m, r, rows, bytes[i]);
+    }
   }
 }
 
-// Eight bytes at a time, as one number, the first byte lowest: where a
-// machine keeps its numbers so, a sequence's parameters are looked at a
-// word at a time.
-constexpr bool kWordAtATime = std::endian::native == std::endian::little;
-constexpr uint64_t kEachByte = 0x0101010101010101;
-
-uint64_t Load8(const uint8_t* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// The key of a short sequence's `length` (1-8) bytes, its parameters and
-// letter: those bytes as a number, the letter lowest, as AnsiPutChar
-// gathers them when they come one by one. The letter keeps it from being 0.
-uint64_t ShortcutKey(uint64_t word, size_t length) {
-  return __builtin_bswap64(word) >> (8 * (8 - length));
-}
-uint64_t ShortcutKey(const uint8_t* bytes, size_t length) {
-  uint64_t key = 0;
-  for (size_t k = 0; k < length; ++k) key = key << 8 | bytes[k];
-  return key;
-}
-
-// The high bit of each byte of `v` that is zero, and no other bit.
-constexpr uint64_t ZeroBytes(uint64_t v) {
-  return ~(((v & 0x7F * kEachByte) + 0x7F * kEachByte) | v) & 0x80 * kEachByte;
-}
+// ---------------------------------------------------------------------------
+// Fast paths
 
 // Nearly every sequence of real art is ESC [, numbers of a few digits
-// between semicolons, and a command letter. When one lies whole in the bytes
-// at hand from `i` on (just after the "["), it is read in one pass and acted
-// on at once, exactly as the general rule acts on the same pending
-// sequence. Returns where the bytes after it start, or 0 for anything else,
-// which the general rule then takes byte by byte. With `shortcut`, what the
-// sequence does is also kept there if a shortcut can hold it.
-size_t ReadShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i,
-                         size_t n, AnsiRenderer::Shortcut* shortcut) {
+// between semicolons, and a command letter. The parameters and letter of
+// one such from bytes[i] on, before `n`, decoded in one pass into
+// `command` exactly as DecodeSequence decodes the same pending sequence.
+// Returns where the bytes after it start, or 0 for anything else.
+size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading,
+                   AnsiCommand& command) {
+  const size_t start = i;
   constexpr int kMaxValues = 16;
   constexpr int kMaxDigits = 4;  // so that every value is exact and in range
-  const size_t start = i;
-  // What the sequence needs of its values: the first two for a move, the
-  // renditions of all of them as one op, and whether one was an 8.
   int count = 0, value = 0, digits = 0, first = 0, second = 0;
-  RenditionOp op;
-  bool eight = false;
+  RenditionOp colours;
   const auto take = [&] {
     first = count == 0 ? value : first;
     second = count == 1 ? value : second;
-    op = Then(op, OpOf(value));
-    eight = eight || value == 8;
+    colours = RenditionOp::Then(colours, OpOf(value));
     ++count;
   };
   for (; i < n; ++i) {
@@ -331,327 +515,232 @@ size_t ReadShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t*
       break;
     }
   }
-  if (i == n || !kIsCommandLetter[bytes[i]]) return 0;
+  if (i == n || !kEndsSequence[static_cast<size_t>(reading)][bytes[i]]) return 0;
   take();
   const char letter = static_cast<char>(bytes[i]);
-  AnsiRenderer::Shortcut unused;
-  AnsiRenderer::Shortcut& made = shortcut ? *shortcut : unused;
-  made.letter = letter;
-  made.key = 0;  // until it is known that a shortcut can hold the sequence
-  const bool keep = shortcut != nullptr && !(letter == 'm' && eight);
-  switch (letter) {
-    case 'H':
-    case 'f':
-      made.first = static_cast<int16_t>(first - 1);
-      made.second = static_cast<int16_t>(count > 1 ? second - 1 : -1);
-      MoveTo(r, made.first, made.second);
-      break;
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-      made.first = static_cast<int16_t>(std::max(first, 1));
-      Step(r, letter, made.first);
-      break;
-    case 'm':
-      made.colours = op;
-      if (!eight) {
-        op.Apply(r.foreground, r.background);
-        m.screen().SetColors(r.foreground, r.background);
-      } else {
-        // An 8 copies one colour into the other: value by value.
-        RunRenditions(m, r, {reinterpret_cast<const char*>(bytes + start), i - start});
-      }
-      break;
-    default:
-      RunPlainCommand(m, r, rows, letter);
-      break;
+  if (reading == AnsiReading::kArt && (letter == 'm' || !kIsCommandLetter[bytes[i]])) {
+    // The art reading's colours, and its letters without a command.
+    command =
+        DecodeSequence({reinterpret_cast<const char*>(bytes + start), i - start}, letter, reading);
+    return i + 1;
   }
-  if (keep) made.key = ShortcutKey(bytes + start, i + 1 - start);
+  command = AnsiCommand{};
+  command.letter = letter;
+  if (letter == 'H' || letter == 'f') {
+    command.first = static_cast<int16_t>(first - 1);
+    command.second = static_cast<int16_t>(count > 1 ? second - 1 : -1);
+  } else if (letter >= 'A' && letter <= 'D') {
+    command.first = static_cast<int16_t>(std::max(first, 1));
+  } else if (letter == 'm') {
+    command.colours = colours;
+  }
   return i + 1;
 }
 
-// A shortcut's moves and plain commands.
-void RunOtherShortcut(Machine& m, AnsiRenderer& r, Rows& rows, const AnsiRenderer::Shortcut& s) {
-  switch (s.letter) {
-    case 'H':
-    case 'f':
-      MoveTo(r, s.first, s.second);
-      break;
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-      Step(r, s.letter, s.first);
-      break;
-    default:
-      RunPlainCommand(m, r, rows, s.letter);
-      break;
-  }
-}
-
-// Seven sequences in ten set colours: wherever a shortcut is run, those
-// are done there, without a call.
-[[gnu::always_inline]] inline void RunShortcut(Machine& m, AnsiRenderer& r, Rows& rows,
-                                               const AnsiRenderer::Shortcut& s) {
-  if (s.letter != 'm') {
-    RunOtherShortcut(m, r, rows, s);
-    return;
-  }
-  s.colours.Apply(r.foreground, r.background);
-  m.screen().SetColors(r.foreground, r.background);
-}
-
-// A short sequence from `i` on (just after the "["), from its shortcut when
-// one was kept; as ReadShortSequence.
-size_t ShortSequence(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i,
-                     size_t n) {
-  if constexpr (kWordAtATime) {
-    if (n - i >= 8) {
-      // The first byte that is neither a digit nor a semicolon: after the
-      // "0" mark is taken away, a byte above 11 or the 10 of a colon.
-      const uint64_t word = Load8(bytes + i);
-      const uint64_t x = word ^ 0x30 * kEachByte;
-      const uint64_t ends = ((((x & 0x7F * kEachByte) + 0x74 * kEachByte) | x) & 0x80 * kEachByte) |
-                            ZeroBytes(x ^ 0x0A * kEachByte);
-      if (ends == 0) return ReadShortSequence(m, r, rows, bytes, i, n, nullptr);
-      const size_t length = static_cast<size_t>(std::countr_zero(ends) / 8 + 1);
-      if (!kIsCommandLetter[bytes[i + length - 1]]) return 0;
-      const uint64_t key = ShortcutKey(word, length);
-      AnsiRenderer::Shortcut& slot = r.Slot(key);
-      if (slot.key == key) {
-        RunShortcut(m, r, rows, slot);
+// A short sequence from bytes[i] on (just after "ESC ["), by its shortcut
+// when one was kept, else decoded and kept: its command runs. Returns where
+// the bytes after it start, or 0 (and nothing done) for anything else.
+size_t ShortSequence(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t i, size_t n) {
+  AnsiCommand command;
+  ShortcutCache::Entry* slot = nullptr;
+  uint64_t key = 0;
+  if (ansi_detail::kWordAtATime && n - i >= 8) {
+    const uint64_t word = ansi_detail::Load8(bytes + i);
+    if (const size_t length = ansi_detail::ParameterRunLength(word)) {
+      if (!EndsSequence(r, bytes[i + length - 1])) return 0;
+      key = ansi_detail::KeyOfWord(word, length);
+      slot = &r.fast.shortcuts.Slot(key);
+      if (slot->key == key) {
+        RunCommand(m, r, slot->command);
         return i + length;
       }
-      return ReadShortSequence(m, r, rows, bytes, i, n, &slot);
     }
   }
-  return ReadShortSequence(m, r, rows, bytes, i, n, nullptr);
+  const size_t after = DecodeShort(bytes, i, n, r.reading, command);
+  if (after == 0) return 0;
+  if (slot != nullptr) *slot = {key, command};
+  RunCommand(m, r, command);
+  return after;
 }
 
-// A short sequence that came in pieces, its letter just kept, ends here as
-// it would have in one piece. False (and nothing done) if the pending
-// sequence is not short. `gathered`: r.parameters_key holds its parameters,
-// as AnsiPutChar keeps them; else they are read from the pending bytes.
-bool EndPendingShort(Machine& m, AnsiRenderer& r, Rows& rows, bool gathered) {
-  if (r.pending_size >= AnsiRenderer::kMaxPending || r.general_rule_only) return false;
+// The pending sequence, its letter just kept, ends here as it would have
+// in one piece: by its shortcut, or decoded as a short one (and kept), or
+// by DecodeSequence. `gathered`: r.fast.gathered_key holds its parameters,
+// as a one-byte call keeps them; else they are read from the pending bytes.
+void EndSequenceFast(Machine& m, AnsiRenderer& r, bool gathered) {
   const auto* const bytes = reinterpret_cast<const uint8_t*>(r.pending_bytes.data());
   const size_t length = r.pending_size - 2u;  // parameters and letter
-  AnsiRenderer::Shortcut* slot = nullptr;
+  const char letter = static_cast<char>(bytes[r.pending_size - 1]);
+  ShortcutCache::Entry* slot = nullptr;
+  uint64_t key = 0;
   if (length <= 8) {
-    const uint64_t key = gathered ? r.parameters_key << 8 | bytes[r.pending_size - 1]
-                                  : ShortcutKey(bytes + 2, length);
-    slot = &r.Slot(key);
-    // A zero byte at the start would not show in the key; no short
-    // sequence has one anywhere.
+    key = gathered ? r.fast.gathered_key << 8 | bytes[r.pending_size - 1]
+                   : ShortcutCache::Key(bytes + 2, length);
+    slot = &r.fast.shortcuts.Slot(key);
     if (slot->key == key && bytes[2] != 0) {
-      RunShortcut(m, r, rows, *slot);
-      return true;
-    }
-  }
-  // Read byte by byte, not a word at a time: its bytes were just stored
-  // one by one, and a word read across them would wait for every store.
-  return ReadShortSequence(m, r, rows, bytes, 2, r.pending_size, slot) != 0;
-}
-
-void SequenceByte(Machine& m, AnsiRenderer& r, Rows& rows, uint8_t byte) {
-  // A double-quoted string, both quotes included, never joins the
-  // sequence.
-  if (r.quoted) {
-    if (byte == '"') r.quoted = false;
-    return;
-  }
-  if (byte == '"') {
-    r.quoted = true;
-    return;
-  }
-  if (r.pending_size < AnsiRenderer::kMaxPending) {
-    r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
-    if (r.pending_size == 2 && byte != '[') {
-      r.in_sequence = false;
-      r.pending_size = 0;
+      RunCommand(m, r, slot->command);
       return;
     }
   }
-  if (!kIsCommandLetter[byte]) return;
-  if (!EndPendingShort(m, r, rows, false)) {
-    RunCommand(m, r, rows, r.pending(), static_cast<char>(byte));
+  // Read byte by byte, not a word at a time: its bytes were just stored one
+  // by one, and a word read across them would wait for every store.
+  AnsiCommand command;
+  if (DecodeShort(bytes, 2, r.pending_size, r.reading, command) == 0) {
+    command = DecodePending(r, letter);
+  } else if (slot != nullptr) {
+    *slot = {key, command};
   }
-  r.in_sequence = false;
-  r.pending_size = 0;
-}
-
-// The visible characters from `i` up to `limit` or a byte the plain state
-// acts on, as cells from `cell` on; returns where it stopped. Where the
-// machine has SSE2, sixteen bytes are looked at together, and a run's cells
-// are written with stores that overlap within it, never past it: no branch
-// hangs on each byte.
-size_t CopyText(const uint8_t* bytes, size_t i, size_t limit, Cell* cell, uint8_t attr) {
-#if defined(__SSE2__)
-  const __m128i a = _mm_set1_epi8(static_cast<char>(attr));
-  while (limit - i >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const __m128i controls = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(27)), _mm_cmpeq_epi8(v, _mm_set1_epi8(13))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(10)), _mm_cmpeq_epi8(v, _mm_set1_epi8(7))));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(controls));
-    auto* out = reinterpret_cast<__m128i*>(cell);
-    if (mask == 0) {
-      _mm_storeu_si128(out, _mm_unpacklo_epi8(v, a));
-      _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, a));
-      i += 16;
-      cell += 16;
-      continue;
-    }
-    const unsigned length = static_cast<unsigned>(std::countr_zero(mask));
-    const uint8_t* const run_end = bytes + i + length;
-    Cell* const cells_end = cell + length;
-    if (length >= 8) {
-      _mm_storeu_si128(out, _mm_unpacklo_epi8(v, a));
-      const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run_end - 8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells_end - 8), _mm_unpacklo_epi8(last, a));
-    } else if (length >= 4) {
-      _mm_storel_epi64(out, _mm_unpacklo_epi8(v, a));
-      uint32_t w;
-      std::memcpy(&w, run_end - 4, 4);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(cells_end - 4),
-                       _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), a));
-    } else if (length > 0) {
-      cell[0] = Cell{bytes[i], attr};
-      cells_end[-1] = Cell{run_end[-1], attr};
-      cell[length / 2] = Cell{bytes[i + length / 2], attr};
-    }
-    return i + length;
-  }
-#endif
-  while (i < limit && !kIsPlainControl[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
-  return i;
+  RunCommand(m, r, command);
 }
 
 // Draws the visible characters from `i` on, up to a byte that the plain
-// state acts on or the end; returns where it stopped.
+// state acts on or the end, as PlainByte draws them one by one; returns
+// where it stopped.
 size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i, size_t n) {
-  const auto attr = static_cast<uint8_t>(r.background * 16 + r.foreground);
+  const uint8_t attr = Attribute(r);
   const int width = r.width;
-  const int end = (r.last_row + 1) * width;
   // Row by row, so that no run passes the end of a row in the ring.
-  while (i < n && !kIsPlainControl[bytes[i]]) {
+  while (i < n && IsDrawn(bytes[i])) {
     // The full screen's width is known, and dividing by it is cheap.
     const int row =
         width == TextScreen::kColumns ? r.cursor / TextScreen::kColumns : r.cursor / width;
     const int column = r.cursor - row * width;
-    Cell* cell = rows.Row(row) + column;
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
     const size_t from = i;
-    i = CopyText(bytes, i, limit, cell, attr);
+    i = ansi_detail::CopyText(bytes, i, limit, rows.Row(row) + column, attr);
+    if (r.colour_sink != nullptr) {
+      for (size_t k = 0; k < i - from; ++k) {
+        r.colour_sink->Drawn(r.cursor + static_cast<int>(k), r.exact_foreground,
+                             r.exact_background);
+      }
+    }
     r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
-    if (r.cursor == end) Scroll(m, r, rows);
+    BottomCheck(m, r, rows);
   }
   return i;
 }
 
-// Any number of bytes, each in turn.
-[[gnu::noinline]] void PutBytes(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
+// Any number of bytes, each in turn, with the fast paths.
+[[gnu::noinline]] void PutFast(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
   Rows rows(m.screen(), r);
-  const int end = (r.last_row + 1) * r.width;
+  const std::array<bool, 256>& ends_parameters = kEndsParameters[static_cast<size_t>(r.reading)];
   size_t i = 0;
   while (i < n) {
     if (r.in_sequence) {
       if (!r.quoted && r.pending_size >= 2) {
         // Parameters: everything up to a quote or a command letter joins
-        // the sequence as it stands.
+        // the sequence as it stands (step 3), as far as the bound allows.
         char* kept = r.pending_bytes.data() + r.pending_size;
         char* const full = r.pending_bytes.data() + AnsiRenderer::kMaxPending;
-        while (i < n && !kEndsParameters[bytes[i]]) {
+        while (i < n && !ends_parameters[bytes[i]]) {
           if (kept != full) *kept++ = static_cast<char>(bytes[i]);
           ++i;
         }
         r.pending_size = static_cast<uint16_t>(kept - r.pending_bytes.data());
         if (i == n) break;
       }
-      SequenceByte(m, r, rows, bytes[i++]);
+      SequenceByte(m, r, bytes[i++]);
       continue;
     }
     i = DrawText(m, r, rows, bytes, i, n);
     if (i == n) break;
-    switch (bytes[i++]) {
-      case 27:
-        if (i < n && bytes[i] == '[' && !r.general_rule_only) {
-          if (const size_t after = ShortSequence(m, r, rows, bytes, i + 1, n)) {
-            i = after;
-            break;
-          }
-        }
-        r.in_sequence = true;
-        r.pending_bytes[0] = '\x1b';
-        r.pending_size = 1;
-        break;
-      case 7:
-        m.Bell();
-        break;
-      case 13:
-        r.cursor = static_cast<int16_t>(r.cursor - r.cursor % r.width);
-        break;
-      default:  // 10: down one row, same column
-        r.cursor = static_cast<int16_t>(r.cursor + r.width);
-        if (r.cursor >= end) Scroll(m, r, rows);
-        break;
+    const uint8_t byte = bytes[i++];
+    if (byte == kEsc && i < n && bytes[i] == '[') {
+      if (const size_t after = ShortSequence(m, r, bytes, i + 1, n)) {
+        i = after;
+        continue;
+      }
     }
+    PlainByte(m, r, rows, byte);
   }
 }
 
-}  // namespace
-
-namespace ansi_detail {
-
 // Which bytes handed over alone AnsiPutChar may take itself.
-AnsiRenderer::Fast FastOf(const AnsiRenderer& r) {
-  using Fast = AnsiRenderer::Fast;
-  if (!r.full_screen || r.quoted || r.general_rule_only) return Fast::kNone;
+Fast FastOf(const AnsiRenderer& r) {
+  if (!IsFullScreen(r) || r.quoted || r.general_rule_only || r.colour_sink != nullptr) {
+    return Fast::kNone;
+  }
   if (!r.in_sequence) return Fast::kPlain;
   if (r.pending_size == 1) return Fast::kEscape;
   return r.pending_size >= 2 && r.pending_size < AnsiRenderer::kMaxPending ? Fast::kParameters
                                                                            : Fast::kNone;
 }
 
-void EndSequence(Machine& m, AnsiRenderer& r, uint8_t letter) {
-  Rows rows(m.screen(), r);
-  // Fast::kParameters leaves room for the letter.
-  r.pending_bytes[r.pending_size++] = static_cast<char>(letter);
-  if (!EndPendingShort(m, r, rows, true)) {
-    RunCommand(m, r, rows, r.pending(), static_cast<char>(letter));
-  }
-  r.in_sequence = false;
-  r.pending_size = 0;
-  r.fast = FastOf(r);
-}
-
-namespace {
-
-void PutAny(Machine& m, AnsiRenderer& r, std::string_view ch) {
+[[gnu::noinline]] void Put(Machine& m, AnsiRenderer& r, std::string_view ch) {
   if (ch.empty()) return;
   // Set-up happens at the start of a call; nothing later in the call can
   // change the screen size it takes.
   if (r.width < 40) SetUp(r);
+  if (r.fast.shortcuts_reading != static_cast<uint8_t>(r.reading)) {
+    r.fast.shortcuts.Clear();
+    r.fast.shortcuts_reading = static_cast<uint8_t>(r.reading);
+  }
   const auto* bytes = reinterpret_cast<const uint8_t*>(ch.data());
-  PutBytes(m, r, bytes, ch.size());
+  if (r.general_rule_only) {
+    PutByRules(m, r, bytes, ch.size());
+  } else {
+    PutFast(m, r, bytes, ch.size());
+  }
+  r.fast.fast = FastOf(r);
+  // The parameters as a one-byte call gathers them, for a sequence that
+  // goes on one byte at a time.
+  if (r.in_sequence && r.pending_size > 2) {
+    const size_t from = r.pending_size > 10 ? r.pending_size - 8u : 2u;
+    r.fast.gathered_key = ShortcutCache::Key(
+        reinterpret_cast<const uint8_t*>(r.pending_bytes.data()) + from, r.pending_size - from);
+  } else {
+    r.fast.gathered_key = 0;
+  }
 }
 
 }  // namespace
 
-void Put(Machine& m, AnsiRenderer& r, std::string_view ch) {
-  PutAny(m, r, ch);
-  r.fast = FastOf(r);
-  // The parameters as AnsiPutChar gathers them, for a sequence that goes
-  // on one byte at a time.
-  if (r.in_sequence && r.pending_size > 2) {
-    const size_t from = r.pending_size > 10 ? r.pending_size - 8u : 2u;
-    r.parameters_key = ShortcutKey(reinterpret_cast<const uint8_t*>(r.pending_bytes.data()) + from,
-                                   r.pending_size - from);
-  } else {
-    r.parameters_key = 0;
+// One byte per call is how the program's own loops read files: the
+// commonest bytes (a visible character short of the last cell, the start of
+// a sequence, a parameter byte and the letter after them) are taken here at
+// once, as the rules take them; every other call goes through Put.
+void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) {
+  AnsiRenderer& r = renderer;
+  ansi_detail::FastPaths& f = r.fast;
+  if (ch.size() == 1) {
+    const auto byte = static_cast<uint8_t>(ch[0]);
+    if (f.fast == Fast::kPlain) {
+      const int cursor = r.cursor;
+      if (IsDrawn(byte) && cursor + 1 < TextScreen::kRows * TextScreen::kColumns) {
+        machine.screen().RingCell(cursor) = Cell{byte, Attribute(r)};
+        r.cursor = static_cast<int16_t>(cursor + 1);
+        return;
+      }
+      if (byte == kEsc) {
+        BeginSequence(r);
+        f.fast = Fast::kEscape;
+        return;
+      }
+    } else if (f.fast == Fast::kParameters) {
+      if (!kEndsParameters[static_cast<size_t>(r.reading)][byte]) {
+        r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
+        f.gathered_key = f.gathered_key << 8 | byte;
+        if (r.pending_size == AnsiRenderer::kMaxPending) f.fast = Fast::kNone;
+        return;
+      }
+      if (byte != '"') {
+        // Fast::kParameters leaves room for the letter.
+        r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
+        EndSequenceFast(machine, r, true);
+        r.in_sequence = false;
+        r.pending_size = 0;
+        f.fast = FastOf(r);
+        return;
+      }
+    } else if (f.fast == Fast::kEscape && byte == '[') {
+      r.pending_bytes[1] = '[';
+      r.pending_size = 2;
+      f.gathered_key = 0;
+      f.fast = Fast::kParameters;
+      return;
+    }
   }
+  Put(machine, r, ch);
 }
 
-}  // namespace ansi_detail
 }  // namespace zyr

@@ -5,24 +5,42 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "ansi/command.h"
+#include "ansi/shortcuts.h"
 #include "machine/machine.h"
 
 namespace zyr {
 
-// What a rendition value other than 8 does to the colours, the foreground
-// in the low byte and the background in the high byte: each becomes
-// (colour & keep) | set. A run of such values is one op as well; 8 copies
-// the background into the foreground and is not of this form.
-struct RenditionOp {
-  uint16_t keep = 0x0F0F;
-  uint16_t set = 0;
-  void Apply(int& foreground, int& background) const {
-    foreground = (foreground & keep & 0xFF) | (set & 0xFF);
-    background = (background & keep >> 8) | set >> 8;
-  }
+// How the renderer reads its bytes.
+enum class AnsiReading : uint8_t {
+  // The program's own rules, by which the logo is drawn: only the letters
+  // of "HfABCDsuJKmhlp" end a sequence, 16 colours, a scroll fills the new
+  // row in the current background.
+  kDos,
+  // Art as art editors write it: any final byte from 40h to 7Eh ends a
+  // sequence (those without a command here do nothing); ESC[38;5;n m,
+  // ESC[48;5;n m, ESC[38;2;r;g;b m, ESC[48;2;r;g;b m and ESC[0;r;g;b t
+  // (background) / ESC[1;r;g;b t (foreground) show as the nearest of the 16
+  // colours, with the exact colour told to a colour sink; a scroll leaves
+  // the new row black.
+  kArt,
+};
+
+// Told the exact colour of every cell the renderer draws, for pictures that
+// show more than 16 colours. A colour is 0xRRGGBB, or kOwnColour where the
+// cell's attribute says it all (always so in the kDos reading).
+class AnsiColourSink {
+ public:
+  virtual ~AnsiColourSink() = default;
+  // The cell at `index` (row * 80 + column, both from 0, in screen order)
+  // was just drawn.
+  virtual void Drawn(int index, int32_t foreground, int32_t background) = 0;
+  // The rows moved up by one; the new last row was drawn by no one.
+  virtual void Scrolled() {}
+  // The whole screen was cleared.
+  virtual void Cleared() {}
 };
 
 // The renderer's program-wide state: its own cursor and colours, and the
@@ -51,139 +69,33 @@ struct AnsiRenderer {
   std::array<char, kMaxPending> pending_bytes;  // only the first pending_size count
   uint16_t pending_size = 0;
   std::string_view pending() const { return {pending_bytes.data(), pending_size}; }
+  // The art reading's exact colours behind the foreground and background:
+  // 0xRRGGBB, or kOwnColour.
+  int32_t exact_foreground = kOwnColour;
+  int32_t exact_background = kOwnColour;
+
   // The screen size the renderer takes at its set-up, which the logo screen
   // sets. Set-up keeps them within the text screen's 80 x 25.
   int16_t screen_columns = 80;
   int16_t screen_rows = 25;
-  // Every byte by the general rule alone, none of the short cuts below: for
-  // tests, which check that the short cuts draw exactly what it draws.
+  // How the bytes are read, and whether LF also returns to column 1 (for
+  // files with Unix line ends; in either reading). Set, like the screen
+  // size, before the first byte.
+  AnsiReading reading = AnsiReading::kDos;
+  bool line_feed_returns = false;
+  // Told the exact colour of each cell drawn, when set.
+  AnsiColourSink* colour_sink = nullptr;
+  // Every byte by the rules alone, one at a time, none of the fast paths:
+  // for tests, which check that the fast paths draw exactly what it draws.
   bool general_rule_only = false;
-  // Set up for the whole 80 x 25 screen, whose rows are the text screen's
-  // own ring of rows.
-  bool full_screen = false;
-  // Which bytes handed over alone AnsiPutChar may take itself, from the
-  // state above; worked out again after every call that goes further.
-  enum class Fast : uint8_t {
-    kNone,        // not set up for the full screen, or any other state
-    kPlain,       // drawing: visible characters and ESC
-    kEscape,      // just after ESC: "["
-    kParameters,  // a sequence's parameters, with room to keep them, and its letter
-  };
-  Fast fast = Fast::kNone;
-  // The last eight parameter bytes of the pending sequence, the latest
-  // lowest, to find its shortcut by.
-  uint64_t parameters_key = 0;
 
-  // Short sequences (ESC [, numbers between semicolons, a command letter)
-  // met before, by their bytes, with what they do. Real art repeats a few
-  // dozen of them thousands of times; one found here is not read again.
-  // What such a sequence does depends on its bytes alone.
-  struct Shortcut {
-    uint64_t key = 0;  // the bytes after "ESC [" up to the letter, the letter lowest; 0 for none
-    char letter = 0;
-    RenditionOp colours;  // m
-    // H and f: the row and column from 0, not yet kept within the screen;
-    // A to D: the count.
-    int16_t first = 0, second = 0;
-  };
-  static constexpr size_t kShortcuts = 128;
-  std::array<Shortcut, kShortcuts> shortcuts{};
-  // Where the shortcut of `key` is kept, if it is.
-  Shortcut& Slot(uint64_t key) {
-    constexpr int kSlotBits = 7;
-    static_assert(size_t{1} << kSlotBits == kShortcuts);
-    return shortcuts[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-  }
+  // What the fast paths remember; not part of the state above.
+  ansi_detail::FastPaths fast;
 };
-
-namespace ansi_detail {
-
-// Whether the plain state draws `byte` as its glyph: all but ESC, BEL, CR
-// and LF.
-constexpr bool IsDrawn(uint8_t byte) { return byte >= 32 || ((0x08002480u >> byte) & 1u) == 0; }
-
-// The letters that end a sequence, compared with case. Every other byte,
-// a second ESC included, stays in the sequence.
-inline constexpr std::string_view kCommandLetters = "HfABCDsuJKmhlp";
-
-// What ends a run of parameter bytes: a command letter, or a double quote
-// that begins a skipped string.
-inline constexpr std::array<bool, 256> kEndsParameters = [] {
-  std::array<bool, 256> table{};
-  for (const char c : kCommandLetters) table[static_cast<uint8_t>(c)] = true;
-  table['"'] = true;
-  return table;
-}();
-
-void Put(Machine& machine, AnsiRenderer& renderer, std::string_view bytes);
-// The command letter `letter` of the pending sequence, in Fast::kParameters.
-void EndSequence(Machine& machine, AnsiRenderer& renderer, uint8_t letter);
-
-}  // namespace ansi_detail
 
 // Hands bytes to the renderer: one byte, as the program's own loops once
 // did, or a whole block, which draws exactly what its bytes draw one by
 // one. An empty string does nothing.
-//
-// One byte per call is how the program's loops once read files: the
-// commonest bytes, a visible character short of the last cell, the start
-// of a sequence and a parameter byte, go straight to their effect here,
-// where the caller's loop can take them in.
-inline void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) {
-  using Fast = AnsiRenderer::Fast;
-  AnsiRenderer& r = renderer;
-  if (ch.size() == 1) {
-    const auto byte = static_cast<uint8_t>(ch[0]);
-    if (r.fast == Fast::kPlain) {
-      const int cursor = r.cursor;
-      if (ansi_detail::IsDrawn(byte) && cursor + 1 < TextScreen::kRows * TextScreen::kColumns) {
-        machine.screen().RingCell(cursor) =
-            Cell{byte, static_cast<uint8_t>(r.background * 16 + r.foreground)};
-        r.cursor = static_cast<int16_t>(cursor + 1);
-        return;
-      }
-      if (byte == 27) {
-        r.in_sequence = true;
-        r.pending_bytes[0] = '\x1b';
-        r.pending_size = 1;
-        r.fast = Fast::kEscape;
-        return;
-      }
-    } else if (r.fast == Fast::kParameters) {
-      if (!ansi_detail::kEndsParameters[byte]) {
-        r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
-        r.parameters_key = r.parameters_key << 8 | byte;
-        if (r.pending_size == AnsiRenderer::kMaxPending) r.fast = Fast::kNone;
-        return;
-      }
-      if (byte != '"') {
-        // A colour change met before, of at most eight bytes after "ESC [",
-        // none of them a zero (which the gathered key would not show).
-        if (byte == 'm' && r.pending_size <= 9 &&
-            (r.pending_size == 2 || r.pending_bytes[2] != 0)) {
-          const uint64_t key = r.parameters_key << 8 | byte;
-          const AnsiRenderer::Shortcut& s = r.Slot(key);
-          if (s.key == key) {
-            s.colours.Apply(r.foreground, r.background);
-            machine.screen().SetColors(r.foreground, r.background);
-            r.in_sequence = false;
-            r.pending_size = 0;
-            r.fast = Fast::kPlain;
-            return;
-          }
-        }
-        ansi_detail::EndSequence(machine, renderer, byte);
-        return;
-      }
-    } else if (r.fast == Fast::kEscape && byte == '[') {
-      r.pending_bytes[1] = '[';
-      r.pending_size = 2;
-      r.parameters_key = 0;
-      r.fast = Fast::kParameters;
-      return;
-    }
-  }
-  ansi_detail::Put(machine, renderer, ch);
-}
+void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch);
 
 }  // namespace zyr

@@ -1,5 +1,6 @@
 // zyrapp: the ZYR membership-application generator.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "ansi/viewer.h"
 #include "app/options.h"
 #include "flow/program.h"
+#include "hosts/script/art_picture.h"
 #include "hosts/script/script_host.h"
 #ifdef ZYR_WITH_DOOR
 #include "hosts/door/door_main.h"
@@ -27,6 +29,7 @@
 #ifdef ZYR_WITH_WINDOW
 #include "hosts/window/window_start.h"
 #endif
+#include "machine/cp437.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
 
@@ -79,6 +82,72 @@ std::unique_ptr<zyr::Host> OpenWindow(const zyr::WindowOptions& options, std::st
   return std::unique_ptr<zyr::Host>(open(ZYR_VERSION, options, error));
 }
 #endif
+zyr::ArtSettings ArtSettingsOf(const zyr::Options& o) {
+  zyr::ArtSettings settings;
+  settings.ice = o.ice;
+  settings.line_ends = o.line_ends == "unix"  ? zyr::LineEnds::kUnix
+                       : o.line_ends == "dos" ? zyr::LineEnds::kDos
+                                              : zyr::LineEnds::kAuto;
+  return settings;
+}
+
+// A file named on the command line, read for --info or --render: "-" is
+// standard input.
+std::optional<zyr::ArtFile> ReadNamedArt(const std::string& name, const zyr::ArtSettings& settings,
+                                         std::string& error) {
+  using namespace zyr;
+  if (name == "-") {
+    const std::optional<std::string> bytes = ReadViewInput(STDIN_FILENO, error);
+    if (!bytes) return std::nullopt;
+    return ReadArtFile(*bytes, settings);
+  }
+  const auto path = ResolveViewFile(name, error);
+  if (!path) return std::nullopt;
+  return LoadArtFile(*path, name, settings, error);
+}
+
+// --info FILE...: each file's SAUCE record, under its name when there are
+// several.
+int PrintArtInfo(const std::vector<std::string>& names) {
+  int status = 0;
+  for (const std::string& name : names) {
+    std::string error;
+    const auto art = ReadNamedArt(name, {}, error);
+    if (!art) {
+      std::cerr << "zyrapp: " << error << "\n";
+      status = zyr::kExitCannotView;
+      continue;
+    }
+    if (names.size() > 1) std::cout << zyr::Cp437ToUtf8(name) << ":\n";
+    std::cout << zyr::SauceInfoText(art->sauce);
+  }
+  return status;
+}
+
+// --render OUT.png FILE: the whole piece as one picture.
+int RenderArt(const zyr::Options& o) {
+  using namespace zyr;
+#ifndef ZYR_WITH_PNG
+  return Trouble("this zyrapp was built without PNG pictures (libpng-dev was missing)");
+#endif
+  std::string error;
+  const std::string& name = o.files.front();
+  const auto art = ReadNamedArt(name, ArtSettingsOf(o), error);
+  if (!art) return Trouble(error);
+  const ArtPiece piece = DrawArtPiece(*art);
+  int spacing = o.letter_spacing;
+  if (spacing == 0 && art->sauce) spacing = art->sauce->LetterSpacing();
+  const RgbImage image =
+      RenderArtPicture(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact);
+  if (!WritePngFile(*o.render, image, error)) {
+    return Trouble("cannot write " + *o.render + ": " + error);
+  }
+  if (piece.cut) {
+    std::cerr << "zyrapp: " << name << " is taller than " << ArtPiece::kMaxRows
+              << " rows: the picture shows the first " << ArtPiece::kMaxRows << "\n";
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -113,11 +182,43 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::optional<std::filesystem::path> view_file;
-  if (options->view) {
-    view_file = ResolveViewFile(*options->view, error);
-    if (!view_file) return Trouble(error);
+  if (options->info) {
+    std::vector<std::string> names{*options->info};
+    names.insert(names.end(), options->files.begin(), options->files.end());
+    return PrintArtInfo(names);
   }
+  if (options->render) return RenderArt(*options);
+
+  // Every file is looked at before the run starts; standard input is read
+  // through, and the keys then come from the terminal.
+  std::vector<ViewSource> view_files;
+  if (options->view) {
+    std::vector<std::string> names{*options->view};
+    names.insert(names.end(), options->files.begin(), options->files.end());
+    for (const std::string& name : names) {
+      ViewSource source{name, {}, std::nullopt};
+      if (name == "-") {
+        for (const ViewSource& seen : view_files) {
+          if (seen.bytes) return Trouble("standard input (-) can be viewed only once");
+        }
+        source.bytes = ReadViewInput(STDIN_FILENO, error);
+        if (!source.bytes) return Trouble(error);
+        if (!::isatty(STDIN_FILENO)) {
+          const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+          if (tty >= 0) {
+            ::dup2(tty, STDIN_FILENO);
+            ::close(tty);
+          }
+        }
+      } else {
+        const auto path = ResolveViewFile(name, error);
+        if (!path) return Trouble(error);
+        source.path = *path;
+      }
+      view_files.push_back(std::move(source));
+    }
+  }
+  const bool view_file = !view_files.empty();
 
   std::unique_ptr<Host> host;
   std::optional<std::filesystem::path> snapshots;
@@ -191,8 +292,12 @@ int main(int argc, char** argv) {
 
   Machine machine(*host, DosOptions{options->date, options->seed});
   if (view_file) {
-    const bool wait_for_key = !snapshots || options->script;
-    return RunGuarded(machine, [&] { return ViewAnsiFile(machine, *view_file, wait_for_key); });
+    ViewOptions view;
+    view.art = ArtSettingsOf(*options);
+    view.baud = options->baud;
+    view.fps = options->terminal.fps;
+    view.wait_for_key = !snapshots || options->script;
+    return RunGuarded(machine, [&] { return ViewArtFiles(machine, view_files, view); });
   }
   return RunGuarded(machine, [&] { return RunProgram(machine); });
 }

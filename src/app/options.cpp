@@ -6,6 +6,7 @@
 
 #include "hosts/common/shared_options.h"
 #include "hosts/script/pictures.h"
+#include "machine/whole_number.h"
 
 namespace zyr {
 namespace {
@@ -21,23 +22,39 @@ enum OptionId {
   kPng,
   kWindow,
   kAspect,
+  kInfo,
+  kRender,
+  kBaud,
+  kIce,
+  kLineEnds,
+  kLetterSpacing,
 };
 
-// The program's own options and those it shares with the door.
+// The program's own options and, where they always stood among them, those
+// it shares with the door (the order is that of the ambiguity messages).
 const std::vector<option>& LongOptions() {
-  static const std::vector<option> options = WithSharedOptions({
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-      {"script", required_argument, nullptr, kScript},
-      {"snapshots", required_argument, nullptr, kSnapshots},
-      {"view", required_argument, nullptr, kView},
-      {"colors", required_argument, nullptr, kColors},
-      {"colours", required_argument, nullptr, kColors},
-      {"graphics", required_argument, nullptr, kGraphics},
-      {"png", required_argument, nullptr, kPng},
-      {"window", no_argument, nullptr, kWindow},
-      {"aspect", no_argument, nullptr, kAspect},
-  });
+  static const std::vector<option> options = WithSharedOptions(
+      {
+          {"help", no_argument, nullptr, kHelp},
+          {"version", no_argument, nullptr, kVersion},
+          {"script", required_argument, nullptr, kScript},
+          {"snapshots", required_argument, nullptr, kSnapshots},
+          {"view", required_argument, nullptr, kView},
+      },
+      {
+          {"colors", required_argument, nullptr, kColors},
+          {"colours", required_argument, nullptr, kColors},
+          {"graphics", required_argument, nullptr, kGraphics},
+          {"png", required_argument, nullptr, kPng},
+          {"window", no_argument, nullptr, kWindow},
+          {"aspect", no_argument, nullptr, kAspect},
+          {"info", required_argument, nullptr, kInfo},
+          {"render", required_argument, nullptr, kRender},
+          {"baud", required_argument, nullptr, kBaud},
+          {"ice", no_argument, nullptr, kIce},
+          {"eol", required_argument, nullptr, kLineEnds},
+          {"font", required_argument, nullptr, kLetterSpacing},
+      });
   return options;
 }
 
@@ -80,12 +97,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   optind = 0;  // a fresh scan, also on a second call
   for (;;) {
     const int previous = optind == 0 ? 1 : optind;
-    const int id = getopt_long(argc, argv.data(), "+:hV", LongOptions().data(), nullptr);
+    const int id = getopt_long(argc, argv.data(), ":hV", LongOptions().data(), nullptr);
     if (id == -1) break;
     // The argument as typed, for messages: the option itself when its value
     // was the next argument.
     const int at = std::min(previous, argc - 1);
-    const std::string typed = copies[static_cast<size_t>(at)];
+    // (getopt_long moves the arguments that are not options to the end.)
+    const std::string typed = argv[static_cast<size_t>(at)];
     const std::string name = typed.rfind("--", 0) == 0 ? LongName(typed) : typed.substr(0, 2);
     const std::string value = optarg ? optarg : "";
     switch (id) {
@@ -110,11 +128,46 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       case kScript:
       case kSnapshots:
       case kView:
+      case kInfo:
+      case kRender:
         if (value.empty()) {
           error = "option '" + name + "' needs a value";
           return std::nullopt;
         }
-        (id == kScript ? o.script : id == kSnapshots ? o.snapshots : o.view) = value;
+        (id == kScript      ? o.script
+         : id == kSnapshots ? o.snapshots
+         : id == kView      ? o.view
+         : id == kInfo      ? o.info
+                            : o.render) = value;
+        break;
+      case kBaud:
+        if (const auto baud = ParseWholeNumber(value, 10, 10'000'000)) {
+          o.baud = static_cast<int>(*baud);
+        } else {
+          error =
+              "--baud wants a line speed in bits a second from 10 to 10000000, not '" + value + "'";
+          return std::nullopt;
+        }
+        break;
+      case kIce:
+        o.ice = true;
+        break;
+      case kLineEnds:
+        if (value != "auto" && value != "unix" && value != "dos") {
+          error =
+              "--eol wants auto, unix (LF ends a line) or dos (LF only moves down), "
+              "not '" +
+              value + "'";
+          return std::nullopt;
+        }
+        o.line_ends = value;
+        break;
+      case kLetterSpacing:
+        if (value != "8x16" && value != "9x16") {
+          error = "--font wants 8x16 or 9x16 (the pixels of a character), not '" + value + "'";
+          return std::nullopt;
+        }
+        o.letter_spacing = value[0] - '0';
         break;
       case kSharedDate:
       case kSharedSeed:
@@ -156,9 +209,46 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
   }
-  if (optind < argc) {
-    error = "unexpected argument '" + copies[static_cast<size_t>(optind)] + "'";
+  // Files after the options: more to view, more to describe, or the one
+  // to render.
+  const bool takes_files = o.view || o.info || o.render;
+  if (optind < argc && !takes_files) {
+    error = "unexpected argument '" + std::string(argv[static_cast<size_t>(optind)]) + "'";
     return std::nullopt;
+  }
+  o.files.assign(argv.begin() + optind, argv.begin() + argc);
+  if (int(o.view.has_value()) + int(o.info.has_value()) + int(o.render.has_value()) > 1) {
+    error = "--view, --info and --render cannot go together: give one of them";
+    return std::nullopt;
+  }
+  if (o.render && o.files.size() != 1) {
+    error = o.files.empty() ? "--render OUT.png needs the art file to draw after it"
+                            : "--render draws one file, not " + std::to_string(o.files.size());
+    return std::nullopt;
+  }
+  if ((o.baud != 0 || o.ice || o.line_ends != "auto") && !o.view && !o.render) {
+    error = std::string(o.baud != 0 ? "--baud"
+                        : o.ice     ? "--ice"
+                                    : "--eol") +
+            " goes with --view (or --render)";
+    return std::nullopt;
+  }
+  if (o.baud != 0 && o.render) {
+    error = "--baud goes with --view: a picture is drawn at once";
+    return std::nullopt;
+  }
+  if (o.letter_spacing != 0 && !o.render) {
+    error = "--font goes with --render";
+    return std::nullopt;
+  }
+  if (o.view) {
+    for (const std::string& kind : o.png) {
+      if (ParsePictureKind(kind)->source != PictureKind::Source::kText) {
+        error = "--png " + kind +
+                " pictures the graphics mode, which the viewer never shows: use text or textNx";
+        return std::nullopt;
+      }
+    }
   }
   if (o.snapshots && !o.script && !o.view) {
     error = "--snapshots needs --script or --view";
@@ -192,7 +282,19 @@ Options:
       --window          run in a window of its own (the default without a
                         terminal where a display is)
       --aspect          in the window: stretch to the 4:3 of a CRT
-      --view FILE       show an ANSI art file and wait for a key
+      --view FILE...    show ANSI art files (- for standard input) and page
+                        through them: Up, Down, PgUp, PgDn, Home, End, Space;
+                        i shows the title line; n and p the next and previous
+                        file; q or Esc ends
+      --baud N          with --view: draw at N bits a second, as a modem would
+      --ice             bright backgrounds instead of blinking (iCE colours)
+      --eol=MODE        auto (LF alone ends a line in a file without CR),
+                        unix (it always does) or dos (LF only moves down)
+      --info FILE...    print the SAUCE record of art files
+      --render OUT.png FILE
+                        draw every row of an art file into a PNG picture
+      --font=SIZE       with --render: characters of 8x16 or 9x16 pixels
+                        (default: as SAUCE says, else 8x16)
       --script FILE     run without a terminal, keys from a key script
       --snapshots DIR   write the key script's snapshots into DIR
       --png KIND        with --snapshots: every snapshot also writes a PNG:

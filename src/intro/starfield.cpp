@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE__)
-#include <immintrin.h>
-#endif
 
+#include "intro/nearest.h"
 #include "machine/machine.h"
 #include "machine/real.h"
 
@@ -40,17 +38,7 @@ uint8_t LowByte(float value) {
 
 float NewSpeed(Machine& m) { return std::floor(m.dos().Random() * kSpeeds) + 1; }
 
-// The nearest whole number, halves to even, as RoundHalfEven rounds: the
-// conversion itself rounds that way in the default mode, where a call to
-// the library cost more than the rest of a star's step. Anything outside
-// int's range comes out as INT_MIN, off the screen.
-int Nearest(float value) {
-#if defined(__SSE__)
-  return _mm_cvtss_si32(_mm_set_ss(value));
-#else
-  return static_cast<int>(RoundHalfEven(value));
-#endif
-}
+using intro_detail::Nearest;
 
 // A colour as LowByte gives it, rounded once more (which changes nothing),
 // without the calls for the values a star's speed gives.

@@ -59,6 +59,9 @@ void TextScreen::LineEnd() {
 
 void TextScreen::ScrollAllRows(Cell fill) {
   Cell* const row = cells_.data() + top_ * kColumns;
+  if (kept_rows_ != nullptr && kept_rows_->size() < max_kept_cells_) {
+    kept_rows_->insert(kept_rows_->end(), row, row + kColumns);
+  }
   FillCells(row, kColumns, fill);
   top_ = top_ + 1 == kRows ? 0 : top_ + 1;
 }

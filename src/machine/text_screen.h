@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "machine/wrap_cursor.h"
 
@@ -38,6 +39,15 @@ class TextScreen {
   }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
+  // The VGA's blink bit, set at start: bit 7 of an attribute makes the
+  // character blink. Cleared (as art viewers did through the BIOS) it gives
+  // the eight bright backgrounds instead, the "iCE colours".
+  void SetBlinking(bool on) { blinking_ = on; }
+  bool blinking() const { return blinking_; }
+  // The background a cell shows: bits 4-6 of its attribute, or 4-7
+  // without blinking.
+  int ShownBackground(uint8_t attr) const { return blinking_ ? (attr >> 4) & 7 : attr >> 4; }
+
   // The attribute of what the console prints: no blink bit.
   uint8_t ConsoleAttribute() const;
 
@@ -87,6 +97,13 @@ class TextScreen {
   // colours stay. The rows are a ring, so this moves no cells: the next use
   // of cells() puts them back in order, once.
   void ScrollAllRows(Cell fill);
+  // While set, ScrollAllRows first appends the row it drops to `rows`, up
+  // to `max_rows` rows in all; past that the rows are dropped as before.
+  // For a viewer that keeps the rows of a tall picture.
+  void KeepScrolledRows(std::vector<Cell>* rows, size_t max_rows) {
+    kept_rows_ = rows;
+    max_kept_cells_ = max_rows * kColumns;
+  }
 
  private:
   void ScrollUp();
@@ -107,9 +124,12 @@ class TextScreen {
   // array; only the full-screen scroll turns it.
   mutable std::array<Cell, kRows * kColumns> cells_{};
   mutable int top_ = 0;
+  std::vector<Cell>* kept_rows_ = nullptr;
+  size_t max_kept_cells_ = 0;
   WrapCursor<kRows, kColumns, kScrollRows> cursor_;
   int foreground_ = 7;
   int background_ = 0;
+  bool blinking_ = true;
 };
 
 }  // namespace zyr

@@ -13,14 +13,16 @@ RgbImage RenderFramebuffer(const Vga& vga) {
   return image;
 }
 
-RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont& font) {
+RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont& font,
+                     bool blinking) {
+  const int background_mask = blinking ? 7 : 15;
   const int rows = columns > 0 ? static_cast<int>(cells.size()) / columns : 0;
   RgbImage image(columns * font.width_px, rows * font.height_px);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const Cell& cell = cells[static_cast<size_t>(row * columns + column)];
       const Rgb fg = kTextColors[cell.attr & 15];
-      const Rgb bg = kTextColors[(cell.attr >> 4) & 7];
+      const Rgb bg = kTextColors[(cell.attr >> 4) & background_mask];
       for (int y = 0; y < font.height_px; ++y) {
         const uint16_t bits = font.Row(cell.ch, y);
         Rgb* out = &image.at(column * font.width_px, row * font.height_px + y);
@@ -34,7 +36,7 @@ RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont&
 }
 
 RgbImage RenderTextScreen(const TextScreen& screen, const BitmapFont& font) {
-  return RenderCells(screen.cells(), TextScreen::kColumns, font);
+  return RenderCells(screen.cells(), TextScreen::kColumns, font, screen.blinking());
 }
 
 RgbImage ScaleNearest(const RgbImage& image, int scale_x, int scale_y) {

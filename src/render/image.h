@@ -31,8 +31,10 @@ RgbImage RenderFramebuffer(const Vga& vga);
 // Text cells drawn as the VGA's text mode draws them: `columns` cells a row,
 // each glyph in its foreground over its background (attribute low and high
 // nibble, in the sixteen text colours). A set blink bit shows the character
-// steadily over the background of bits 4-6.
-RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont& font);
+// steadily over the background of bits 4-6; without `blinking` (iCE colours)
+// it makes the background bright.
+RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont& font,
+                     bool blinking = true);
 
 // The 80x25 text screen at 720x400 with the 9x16 font, as the VGA shows it;
 // with Font8x16() it is 640x400.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ansi/same_drawing.h"
 #include "support/test_host.h"
 
 namespace zyr {
@@ -390,18 +391,7 @@ TEST(AnsiRenderer, ABlockDrawsAsItsBytesOneByOne) {
         if (block == 64) static_cast<void>(std::as_const(rig.t.machine.screen()).cells());
       }
       SCOPED_TRACE(::testing::PrintToString(input) + " in blocks of " + std::to_string(block));
-      EXPECT_EQ(rig.t.machine.screen().cells(), by_byte.t.machine.screen().cells());
-      EXPECT_EQ(rig.r.cursor, by_byte.r.cursor);
-      EXPECT_EQ(rig.r.saved_cursor, by_byte.r.saved_cursor);
-      EXPECT_EQ(rig.r.foreground, by_byte.r.foreground);
-      EXPECT_EQ(rig.r.background, by_byte.r.background);
-      EXPECT_EQ(rig.r.in_sequence, by_byte.r.in_sequence);
-      EXPECT_EQ(rig.r.quoted, by_byte.r.quoted);
-      EXPECT_EQ(rig.r.pending(), by_byte.r.pending());
-      EXPECT_EQ(rig.t.host.bells, by_byte.t.host.bells);
-      EXPECT_EQ(rig.t.machine.screen().cursor_row(), by_byte.t.machine.screen().cursor_row());
-      EXPECT_EQ(rig.t.machine.screen().foreground(), by_byte.t.machine.screen().foreground());
-      EXPECT_EQ(rig.t.machine.screen().background(), by_byte.t.machine.screen().background());
+      testing::ExpectSameDrawing(rig.t, rig.r, by_byte.t, by_byte.r);
     }
   }
 }

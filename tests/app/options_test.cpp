@@ -54,6 +54,32 @@ TEST(Options, CommandLines) {
       {{"--graphics=ascii"}, "--graphics wants"},
       {{"--snapshots", "s"}, "--snapshots needs --script or --view"},
       {{"--script", "k", "--png", "vga"}, "--png needs --snapshots"},
+      // The viewer's options, and the files after them.
+      {{"--view", "a.ans", "b.ans", "-"},
+       "",
+       [](const Options& o) {
+         return o.view == "a.ans" && o.files == std::vector<std::string>{"b.ans", "-"};
+       }},
+      {{"--render", "out.png", "a.ans", "--font=9x16", "--ice", "--eol", "unix"},
+       "",
+       [](const Options& o) {
+         return o.render == "out.png" && o.files == std::vector<std::string>{"a.ans"} &&
+                o.letter_spacing == 9 && o.ice && o.line_ends == "unix";
+       }},
+      {{"--view", "a.ans", "--baud", "2400"}, "", [](const Options& o) { return o.baud == 2400; }},
+      {{"--render", "out.png"}, "--render OUT.png needs the art file to draw after it"},
+      {{"--render", "out.png", "a", "b"}, "--render draws one file, not 2"},
+      {{"--view", "a", "--info", "b"}, "--view, --info and --render cannot go together"},
+      {{"--view", "a", "--baud", "9"}, "--baud wants a line speed"},
+      {{"--view", "a", "--baud", "fast"}, "--baud wants a line speed"},
+      {{"--render", "o.png", "a", "--baud", "2400"}, "--baud goes with --view"},
+      {{"--baud", "2400"}, "--baud goes with --view"},
+      {{"--ice"}, "--ice goes with --view"},
+      {{"--view", "a", "--eol", "mac"}, "--eol wants auto, unix"},
+      {{"--view", "a", "--font", "9x16"}, "--font goes with --render"},
+      {{"--render", "o.png", "a", "--font", "10x16"}, "--font wants 8x16 or 9x16"},
+      {{"--view", "a", "--snapshots", "s", "--png", "vga2x"},
+       "--png vga2x pictures the graphics mode, which the viewer never shows"},
   };
   for (const Row& r : rows) {
     std::string joined;

@@ -514,7 +514,7 @@ TEST(DoorRun, RefusalsAreOneLineAndStatusTwo) {
 namespace zyr {
 namespace {
 
-// A telnet window of 80x24 is told that it is too small; once the caller
+// A telnet window of 80x23 is told that it is too small; once the caller
 // makes it 100x30, the program shows in its middle.
 TEST(DoorRun, TheWindowSizeCountsWheneverTheCallerTellsIt) {
   testing::TempDir dir;
@@ -522,7 +522,7 @@ TEST(DoorRun, TheWindowSizeCountsWheneverTheCallerTellsIt) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   const pid_t pid = StartWithSocket(sv[1], {"--door", "--socket", "3"});
   ::close(sv[1]);
-  Caller caller(sv[0], true, 24, 80);
+  Caller caller(sv[0], true, 23, 80);
   ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows("80 columns and 25 rows"); }, 30))
       << caller.screen().Dump();
   caller.Resize(30, 100);

@@ -118,6 +118,8 @@ TEST(DropFile, EveryFormatGivesTheSameCaller) {
          e.node.reset();
          e.rows = 25;
        }},
+      {"CHAIN.TXT with its node line", DropFormat::kChainTxt, Join(ChainLines(), "\r\n") + "3\r\n",
+       "chain.txt", [](DropInfo& e) { e.rows = 25; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,6 +173,27 @@ TEST(DropFile, BrokenFilesAreRefusedWithTheirFault) {
     EXPECT_FALSE(ParseDropFile(c.format, c.text, "x", error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    for (const char* text : {"Jane", "three", "COM1", "1e9", "-5"}) {
+      EXPECT_EQ(error.find(text), std::string::npos) << "the file's text quoted: " << error;
+    }
+  }
+}
+
+// A drop file that is a link to another file tells the log nothing of
+// what that file holds.
+TEST(DropFile, ALinkToAnotherFileIsNeverQuoted) {
+  testing::TempDir dir;
+  std::string secret;
+  for (int i = 0; i < 12; ++i) secret += "root:hunter2:0:0\n";
+  testing::WriteFile(dir.path() / "secret", secret);
+  std::filesystem::create_symlink(dir.path() / "secret", dir.path() / "DOOR.SYS");
+  std::filesystem::create_symlink(dir.path() / "secret", dir.path() / "door32.sys");
+  for (const char* name : {"DOOR.SYS", "door32.sys"}) {
+    std::string error;
+    EXPECT_FALSE(ReadDropFile((dir.path() / name).string(), error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+    EXPECT_EQ(error.find("root"), std::string::npos) << error;
   }
 }
 

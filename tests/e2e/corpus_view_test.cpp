@@ -1,5 +1,6 @@
 // Every file of the shared ANSI-art corpus through `zyrapp --view` with the
-// scripted host: no crash, no hang, no sanitizer report, a final snapshot.
+// scripted host and through `zyrapp --render`: no crash, no hang, no
+// sanitizer report, a final snapshot and a picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,7 @@ constexpr int kShards = 8;
 
 class CorpusView : public ::testing::TestWithParam<int> {};
 
-TEST_P(CorpusView, EveryFileDrawsAndEnds) {
+TEST_P(CorpusView, EveryFileDrawsAndRendersAndEnds) {
   const auto files = testing::CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "the ANSI corpus is not beside the source tree";
   ASSERT_GT(files.size(), 600u);
@@ -31,6 +32,12 @@ TEST_P(CorpusView, EveryFileDrawsAndEnds) {
     EXPECT_TRUE(r.err.empty()) << files[i] << "\n" << r.err;
     EXPECT_TRUE(fs::exists("snaps/final.txt")) << files[i];
     fs::remove("snaps/final.txt");
+    const auto picture =
+        testing::RunZyrapp({"--render", "piece.png", files[i].string()}, dir.path(), false, 30);
+    EXPECT_EQ(picture.status, 0) << files[i] << "\n" << picture.err;
+    EXPECT_TRUE(picture.err.empty()) << files[i] << "\n" << picture.err;
+    EXPECT_GT(fs::file_size("piece.png"), 0u) << files[i];
+    fs::remove("piece.png");
     ++viewed;
   }
   EXPECT_GT(viewed, 0);

@@ -66,6 +66,7 @@ void zyr_page_offer_file(const uint8_t* bytes, size_t length) {
 }
 
 void zyr_page_bell() { ++FakePage::Get().bells; }
+void zyr_page_say(const char* utf8) { FakePage::Get().said.emplace_back(utf8); }
 void zyr_page_run_started() {}
 void zyr_page_run_ended(int) {}
 void zyr_page_wait_restart() {}

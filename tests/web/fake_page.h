@@ -30,6 +30,8 @@ struct FakePage {
   std::vector<Shown> shown;
   std::vector<std::vector<uint8_t>> files;
   int bells = 0;
+  // Every line handed to the screen reader, in order.
+  std::vector<std::string> said;
   std::vector<uint8_t> last_picture;
 
   static FakePage& Get();

@@ -274,10 +274,10 @@ test('only the program\'s keys are kept from the browser', async (t) => {
   }
 });
 
-test('the page is three files, its script and module within 120 KB gzipped', () => {
+test('the page is three files, its script and module within 110 KiB gzipped', () => {
   assert.deepEqual(fs.readdirSync(kPage).sort(), ['index.html', 'zyrapp.js', 'zyrapp.wasm']);
   const gzipped = ['zyrapp.js', 'zyrapp.wasm']
       .map((name) => zlib.gzipSync(fs.readFileSync(path.join(kPage, name)), {level: 9}).length)
       .reduce((a, b) => a + b, 0);
-  assert.ok(gzipped < 120 * 1000, `${gzipped} bytes gzipped`);
+  assert.ok(gzipped <= 110 * 1024, `${gzipped} bytes gzipped`);
 });

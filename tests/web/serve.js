@@ -12,7 +12,8 @@ const kTypes = {
 };
 
 // Resolves to {url, close} once the server listens on a free port.
-function serve(folder) {
+// `options.headers` are sent with every file (a Content-Security-Policy).
+function serve(folder, options = {}) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://127.0.0.1').pathname.replace(/^\/$/, '/index.html');
     const file = path.join(folder, path.basename(name));
@@ -21,7 +22,8 @@ function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
+    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store',
+                             ...(options.headers || {})});
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {

@@ -49,6 +49,73 @@ TEST(WebInput, PageInputBecomesDosKeys) {
   }
 }
 
+TEST(WebInput, TypographicFormsBecomePlainAndWhatTheCodePageLacksIsRefused) {
+  const struct {
+    std::string text;
+    std::vector<std::string> keys;
+    bool refused;
+  } cases[] = {
+      // A phone keyboard's smart quotes around a name, as the visitor
+      // meant them.
+      {"\u201CSmith, John\u201D",
+       {"\"", "S", "m", "i", "t", "h", ",", " ", "J", "o", "h", "n", "\""},
+       false},
+      {"it\u2019s", {"i", "t", "'", "s"}, false},
+      {"1990\u20131996", {"1", "9", "9", "0", "-", "1", "9", "9", "6"}, false},
+      {"\u2014\u2212", {"-", "-"}, false},
+      {"so\u2026", {"s", "o", ".", ".", "."}, false},
+      {"a\u202Fb", {"a", " ", "b"}, false},
+      // Line ends and tabs of a paste are passed over without a bell.
+      {"a\r\nb\tc", {"a", "b", "c"}, false},
+      // The euro sign, an emoji, a smiley that the code page shows only as
+      // a control glyph, a broken sequence: refused, the rest arrives.
+      {"5\u20AC", {"5"}, true},
+      {"hi \U0001F600!", {"h", "i", " ", "!"}, true},
+      {"\u263A", {}, true},
+      {"a\xC3", {"a"}, true},
+      {"\xE9", {}, true},
+  };
+  for (const auto& c : cases) {
+    bool refused = !c.refused;
+    EXPECT_EQ(DosKeysForInput("t" + c.text, &refused), c.keys) << c.text;
+    EXPECT_EQ(refused, c.refused) << c.text;
+  }
+}
+
+TEST(WebScreen, TheSpokenLineIsTheCursorsWithoutTheArt) {
+  TextScreen screen;
+  auto put = [&](int row, int column, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      screen.at(row, column + int(i)) = Cell{uint8_t(text[i]), 0x07};
+    }
+  };
+  // The menu: the role's row also holds the logo's blocks.
+  put(8, 4, ".Courier.");
+  put(8, 40, "\xDB\xDB\xB2\xB1  \xDC\xDF");
+  screen.MoveCursor(8, 21);
+  EXPECT_EQ(SpokenLine(screen), ".Courier.");
+  // A question and its answer, with an accented letter.
+  put(7, 1,
+      "Handle:  Ren\x82"
+      "e");
+  screen.MoveCursor(7, 17);
+  EXPECT_EQ(SpokenLine(screen), "Handle: Ren\u00E9e");
+  // An answer that runs on past column 80 into the next row.
+  put(10, 1, "Address: " + std::string(71, 'x'));
+  put(11, 1, " yz");
+  screen.MoveCursor(11, 4);
+  EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + " yz");
+  // A wrap where the line has a blank in column 80.
+  put(16, 1, "Group: " + std::string(72, 'w'));
+  put(17, 1, "v");
+  screen.MoveCursor(17, 2);
+  EXPECT_EQ(SpokenLine(screen), "Group: " + std::string(72, 'w') + " v");
+  // On an empty row the nearest row above with words is read.
+  screen.MoveCursor(14, 1);
+  EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + " yz");
+  EXPECT_EQ(SpokenLine(TextScreen{}), "");
+}
+
 TEST(WebScreen, TheGraphicsModeIsDoubledInTheMiddle) {
   Vga vga;
   for (const uint8_t value : {7, 63, 0, 0})
@@ -180,6 +247,35 @@ TEST_F(WebHostTest, TheApplicationIsOfferedOnceWhenComplete) {
   host.Shutdown(machine);
   ASSERT_EQ(page().files.size(), 1u);
   EXPECT_EQ(std::string(page().files[0].begin(), page().files[0].end()), "Handle\r\n");
+}
+
+TEST_F(WebHostTest, APasteFillsTheAnswerAndTheRestRingsOnce) {
+  WebHost host;
+  Machine machine(host);
+  // The page hands over a paste cut to 256 characters; the line holds 255
+  // of them, the last one rings, and nothing waits behind the answer.
+  page().input = {"t" + std::string(256, 'p'), "k0enter"};
+  EXPECT_EQ(machine.ReadLine("Handle: "), std::string(Machine::kMaxLine, 'p'));
+  EXPECT_EQ(page().bells, 1);
+  EXPECT_TRUE(page().input.empty());
+  // Characters the code page lacks ring once for the whole entry.
+  page().input = {"t\u20AC\u20ACok", "k0enter"};
+  EXPECT_EQ(machine.ReadLine("RealName: "), "ok");
+  EXPECT_EQ(page().bells, 2);
+}
+
+TEST_F(WebHostTest, TheScreenReaderHearsEachNewLineOnce) {
+  WebHost host;
+  Machine machine(host);
+  page().arriving = {"tA", "tl", "k0enter"};
+  EXPECT_EQ(machine.ReadLine("Handle: "), "Al");
+  // Shown again and again while the cursor blinks, said once per change.
+  ASSERT_FALSE(page().said.empty());
+  EXPECT_EQ(page().said.front(), "Handle:");
+  EXPECT_EQ(page().said.back(), "Handle: Al");
+  for (size_t i = 1; i < page().said.size(); ++i) {
+    EXPECT_NE(page().said[i], page().said[i - 1]);
+  }
 }
 
 TEST_F(WebHostTest, TheBellReachesThePage) {

@@ -21,7 +21,8 @@ class BlinkClock {
   }
 };
 
-// Whether any cell of the screen blinks (bit 7 of its attribute).
+// Whether any cell of the screen blinks (bit 7 of its attribute, while the
+// screen blinks at all).
 bool AnyBlinking(const TextScreen& screen);
 
 }  // namespace zyr

@@ -4,11 +4,13 @@
 
 namespace zyr {
 
-std::vector<option> WithSharedOptions(std::initializer_list<option> own) {
-  std::vector<option> all(own);
+std::vector<option> WithSharedOptions(std::initializer_list<option> before,
+                                      std::initializer_list<option> after) {
+  std::vector<option> all(before);
   all.push_back({"date", required_argument, nullptr, kSharedDate});
   all.push_back({"seed", required_argument, nullptr, kSharedSeed});
   all.push_back({"fps", required_argument, nullptr, kSharedFps});
+  all.insert(all.end(), after.begin(), after.end());
   all.push_back({nullptr, 0, nullptr, 0});
   return all;
 }

@@ -22,8 +22,10 @@ struct SharedOptions {
   std::optional<int> fps;           // intro frames a second
 };
 
-// A parser's getopt_long table: its own options, the shared ones, the end.
-std::vector<option> WithSharedOptions(std::initializer_list<option> own);
+// A parser's getopt_long table: its own options `before`, the shared ones,
+// its own `after`, the end.
+std::vector<option> WithSharedOptions(std::initializer_list<option> before,
+                                      std::initializer_list<option> after = {});
 
 // Whether getopt_long's `id` is one of the shared options.
 bool IsSharedOption(int id);

@@ -61,6 +61,8 @@ bool IsSocket(int fd) {
 
 }  // namespace
 
+int DoorEndSignal() { return g_end_signal; }
+
 std::unique_ptr<DoorChannel> DoorChannel::Open(int in_fd, int out_fd, DoorTransport transport,
                                                std::string& error) {
   for (const int fd : {in_fd, out_fd}) {
@@ -157,7 +159,10 @@ ChannelRead DoorChannel::Read(std::string& into, int64_t timeout_ms) {
         g_resized = 1;
         return ChannelRead::kWoken;
       }
-      // Only negotiation: wait on for the rest of the time.
+      // Only negotiation: what the host waits for (the terminal's type)
+      // may have come with it, so it looks again now rather than after the
+      // rest of the time.
+      return ChannelRead::kTimeout;
     }
     if (ready == 0 && NowMs() >= until) return ChannelRead::kTimeout;
   }

@@ -15,6 +15,10 @@
 
 namespace zyr {
 
+// The signal that asked the door to end (SIGHUP, SIGTERM, SIGINT,
+// SIGQUIT), or 0 while none came.
+int DoorEndSignal();
+
 class DoorChannel : public TextChannel {
  public:
   // A write that makes no progress for this long means the caller is gone.

@@ -99,9 +99,10 @@ class Reader {
   std::optional<int64_t> Number(size_t n, const char* what, int64_t low, int64_t high) {
     const auto value = Whole(Text(n), low, high);
     if (!value) {
+      // The line is named by its number, never quoted: the file may be
+      // anything (a link to a file that is none of the log's business).
       Fail("line " + std::to_string(n) + " (" + what + ") should be a number from " +
-           std::to_string(low) + " to " + std::to_string(high) + ", not \"" + Printable(Text(n)) +
-           "\"");
+           std::to_string(low) + " to " + std::to_string(high));
     }
     return value;
   }
@@ -120,15 +121,6 @@ class Reader {
     return false;
   }
   void Fail(const std::string& reason) { error_ = std::string(FormatName(format_)) + " " + reason; }
-
-  static std::string Printable(std::string_view s) {
-    std::string out;
-    for (const char c : s.substr(0, 40)) {
-      out += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
-    }
-    if (s.size() > 40) out += "...";
-    return out;
-  }
 
  private:
   DropFormat format_;
@@ -180,8 +172,7 @@ bool ReadDoorSys(Reader& r, DropInfo& info) {
                          return std::isdigit(static_cast<unsigned char>(c));
                        });
   if (!port_ok) {
-    r.Fail("line 1 (comm port) should be COM0: to COM9:, not \"" + Reader::Printable(r.Text(1)) +
-           "\"");
+    r.Fail("line 1 (comm port) should be COM0: to COM9:");
     return false;
   }
   bool ok = true;
@@ -233,7 +224,7 @@ bool ReadDorinfo(Reader& r, std::string_view file_name, DropInfo& info) {
 }
 
 // CHAIN.TXT (WWIV): user number, alias, real name, ..., 10 screen rows,
-// 14 ANSI (1 or 0), 16 the seconds left.
+// 14 ANSI (1 or 0), 16 the seconds left, ..., 32 the node.
 bool ReadChainTxt(Reader& r, DropInfo& info) {
   if (!r.Require(3)) return false;
   info.alias = r.Text(2);
@@ -245,6 +236,9 @@ bool ReadChainTxt(Reader& r, DropInfo& info) {
   if (const auto ansi = r.OptionalNumber(14, "ANSI", 0, 1, ok)) info.ansi = *ansi == 1;
   if (const auto seconds = r.OptionalNumber(16, "seconds left", 0, kMaxSeconds, ok)) {
     info.seconds_left = *seconds;
+  }
+  if (const auto node = r.OptionalNumber(32, "node", 0, kMaxNode, ok)) {
+    info.node = static_cast<int>(*node);
   }
   return ok;
 }

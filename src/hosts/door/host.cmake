@@ -44,3 +44,18 @@ function(zyr_door_fuzz)
   endif()
 endfunction()
 cmake_language(DEFER CALL zyr_door_fuzz)
+
+# The sysop's kit: the guide, and the units, users and spool where systemd
+# finds them for the prefix installed to (under /usr/local:
+# /usr/local/lib/systemd/system and so on). The service names the binary
+# at that prefix, so it is made when installing, once the prefix is known.
+install(FILES docs/door.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(CODE "
+  set(ZYR_DOOR_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zyrapp\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/docs/door/zyrapp-door@.service.in\"
+    \"${CMAKE_BINARY_DIR}/door/zyrapp-door@.service\" @ONLY)
+")
+install(FILES docs/door/zyrapp-door.socket ${CMAKE_BINARY_DIR}/door/zyrapp-door@.service
+  DESTINATION lib/systemd/system)
+install(FILES docs/door/sysusers.conf DESTINATION lib/sysusers.d RENAME zyrapp.conf)
+install(FILES docs/door/tmpfiles.conf DESTINATION lib/tmpfiles.d RENAME zyrapp.conf)

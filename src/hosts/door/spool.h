@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zyr {
 
@@ -21,13 +22,27 @@ std::string SafeNamePart(std::string_view alias);
 // "YYYYMMDD-HHMMSS-nNODE-ALIAS" for the run that ended at `when` (local time).
 std::string ApplicationBaseName(std::time_t when, int node, std::string_view alias);
 
+// Who a run serves, kept in its working folder so that an application a
+// door left behind (it was killed) can still be published under its name.
+struct RunCaller {
+  int node = 1;
+  std::string alias;
+};
+
 // A folder made for one run inside `spool` (mode 0700), removed with all
-// it holds when the object goes. Nothing else ever writes into it.
+// it holds when the object goes. Nothing else ever writes into it. The
+// run holds a lock on it for as long as it lives, which is how a later
+// door tells a folder whose door is gone.
 class WorkFolder {
  public:
   // Makes the folder; on failure returns nothing with a one-line reason.
-  static std::optional<WorkFolder> Make(const std::filesystem::path& spool, std::string& error);
-  WorkFolder(WorkFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  static std::optional<WorkFolder> Make(const std::filesystem::path& spool, std::string& error,
+                                        const RunCaller& caller = {});
+  WorkFolder(WorkFolder&& other) noexcept
+      : path_(std::move(other.path_)), lock_fd_(other.lock_fd_) {
+    other.path_.clear();
+    other.lock_fd_ = -1;
+  }
   WorkFolder& operator=(WorkFolder&&) = delete;
   ~WorkFolder();
 
@@ -36,9 +51,18 @@ class WorkFolder {
   void Remove();
 
  private:
-  explicit WorkFolder(std::filesystem::path path) : path_(std::move(path)) {}
+  WorkFolder(std::filesystem::path path, int lock_fd) : path_(std::move(path)), lock_fd_(lock_fd) {}
   std::filesystem::path path_;
+  int lock_fd_ = -1;
 };
+
+// The name of the file in a working folder that records its caller.
+inline constexpr const char* kRunCallerFile = ".caller";
+
+// Removes the working folders in `spool` whose doors are gone (no lock is
+// held on them), publishing first a complete application found in one.
+// Returns one line for the log about each application so saved.
+std::vector<std::string> CleanStaleRuns(const std::filesystem::path& spool);
 
 // Publishes `file` into `spool` as `base`.app, or `base`-2.app, -3 ... when
 // that name is taken: the file appears whole or not at all, and never over

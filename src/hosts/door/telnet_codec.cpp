@@ -75,7 +75,8 @@ void TelnetCodec::Handle(telnet_event_t& event) {
       break;
     case TELNET_EV_TTYPE:
       if (event.ttype.cmd == TELNET_TTYPE_IS && event.ttype.name != nullptr) {
-        terminal_type_ = std::string(event.ttype.name).substr(0, 64);
+        // No terminal's name is longer; the rest is not kept.
+        terminal_type_ = std::string(event.ttype.name).substr(0, kMaxTerminalType);
       }
       break;
     case TELNET_EV_SUBNEGOTIATION:
@@ -91,6 +92,15 @@ void TelnetCodec::Handle(telnet_event_t& event) {
         }
       }
       break;
+    case TELNET_EV_WARNING:
+      // A subnegotiation past the library's buffer: it goes on handing
+      // the rest over as data, which must never be typed. It is dropped
+      // whole, up to its end.
+      if (event.error.errcode == TELNET_EOVERFLOW) skipping_sub_ = true;
+      break;
+    case TELNET_EV_IAC:
+      if (event.iac.cmd == TELNET_SE) skipping_sub_ = false;
+      break;
     case TELNET_EV_ERROR:
       failed_ = true;
       break;
@@ -101,7 +111,7 @@ void TelnetCodec::Handle(telnet_event_t& event) {
 
 void TelnetCodec::Data(std::string_view bytes) {
   // Nothing after the protocol broke counts: the caller is taken as gone.
-  if (data_ == nullptr || failed_) return;
+  if (data_ == nullptr || failed_ || skipping_sub_) return;
   for (const char c : bytes) {
     // The protocol's line end is CR LF, and CR NUL stands for a lone CR;
     // clients send either for Enter, and some a lone LF.

@@ -14,6 +14,9 @@ namespace zyr {
 
 class TelnetCodec {
  public:
+  // The longest terminal type kept.
+  static constexpr size_t kMaxTerminalType = 40;
+
   TelnetCodec();
   ~TelnetCodec();
   TelnetCodec(const TelnetCodec&) = delete;
@@ -56,6 +59,7 @@ class TelnetCodec {
   bool asked_type_ = false;
   std::string terminal_type_;
   bool failed_ = false;
+  bool skipping_sub_ = false;  // the rest of an oversized subnegotiation
 };
 
 }  // namespace zyr

@@ -412,6 +412,10 @@ size_t KeyDecoder::DecodeEscape(std::string_view s, bool flush) {
     return s.size();
   };
   if (s.size() == 1) return give_up();
+  if (!meta_prefix_ && s[1] != '[' && s[1] != 'O') {
+    Key("\x1b");
+    return 1;
+  }
   switch (s[1]) {
     case '[':
       if (const size_t used = DecodeCsi(s, 2, 0, flush)) return used;

@@ -54,6 +54,11 @@ class KeyDecoder {
   void set_expecting_replies(bool expecting) { expecting_replies_ = expecting; }
   // Bytes 80h-FFh are code page 437 characters (a BBS terminal), not UTF-8.
   void set_cp437_input(bool cp437) { cp437_input_ = cp437; }
+  // Whether Esc before a key means Alt with it (xterm's Meta prefix). A BBS
+  // terminal has none: there Esc followed by a byte that begins no
+  // sequence it sends (CSI, SS3) is Esc and then that key, however close
+  // together they came.
+  void set_meta_prefix(bool meta) { meta_prefix_ = meta; }
   bool in_paste() const { return in_paste_; }
 
  private:
@@ -92,6 +97,7 @@ class KeyDecoder {
   bool paste_after_cr_ = false;
   bool expecting_replies_ = false;
   bool cp437_input_ = false;
+  bool meta_prefix_ = true;
   std::vector<TermInput> out_;
 };
 

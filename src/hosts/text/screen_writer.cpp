@@ -90,11 +90,13 @@ void TextScreenToGrid(const TextScreen& screen, ColorMode mode, bool blink_on, D
   std::array<TermColor, 16> colors{};
   for (int i = 0; i < 16; ++i) colors[i] = ToTermColor(mode, kTextColors[i]);
   const auto& cells = screen.cells();
+  // Without the VGA's blinking, bit 7 makes the background bright instead.
+  const bool blinking = screen.blinking();
   for (size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
-    const bool hidden = (c.attr & 0x80) && !blink_on;
+    const bool hidden = blinking && (c.attr & 0x80) && !blink_on;
     grid[i] = DisplayCell{hidden ? U' ' : Cp437ToUnicode(c.ch), colors[c.attr & 0x0F],
-                          colors[(c.attr >> 4) & 0x07]};
+                          colors[screen.ShownBackground(c.attr)]};
   }
 }
 
@@ -133,6 +135,7 @@ void ScreenWriter::Restart(ColorMode mode, const TerminalProfile& profile) {
   origin_row_ = origin_column_ = 0;
   right_edge_ = true;
   bottom_edge_ = false;
+  visible_rows_ = kScreenRows;
   bold_ = blink_ = false;
   valid_ = false;  // the cells shown are filled in afresh
   row_ = column_ = -1;
@@ -150,6 +153,12 @@ void ScreenWriter::SetOrigin(int row, int column, bool right_edge, bool bottom_e
   origin_column_ = column;
   right_edge_ = right_edge;
   bottom_edge_ = bottom_edge;
+}
+
+void ScreenWriter::SetVisibleRows(int rows) {
+  rows = std::clamp(rows, 1, kScreenRows);
+  if (rows != visible_rows_) valid_ = false;
+  visible_rows_ = rows;
 }
 
 void ScreenWriter::AppendGlyph(std::string& out, char32_t glyph) const {
@@ -470,7 +479,7 @@ void ScreenWriter::DrawCell(int r, int c, std::string& out) {
   }
   MoveTo(r, c, out);
   const bool last_column = c + 1 == kScreenColumns;
-  if (!profile_.xterm() && last_column && right_edge_ && r + 1 == kScreenRows && bottom_edge_) {
+  if (!profile_.xterm() && last_column && right_edge_ && r + 1 == visible_rows_ && bottom_edge_) {
     // Writing the terminal's last cell would scroll it: erase it instead,
     // which leaves it blank in its background.
     SetColors(std::nullopt, want.bg, out);
@@ -515,7 +524,7 @@ bool ScreenWriter::DrawInRows(std::string& out, size_t limit) {
     const DisplayCell& c = Look(static_cast<size_t>(i));
     size_t cost = 0;
     // The terminal's last cell may be erased instead of written.
-    if (c.glyph != ' ' && i != kScreenRows * kScreenColumns - 1) {
+    if (c.glyph != ' ' && i != visible_rows_ * kScreenColumns - 1) {
       cost = profile_.cp437()    ? 1
              : c.glyph < 0x80    ? 1
              : c.glyph < 0x800   ? 2
@@ -645,6 +654,15 @@ void ScreenWriter::Render(const DisplayGrid& grid, std::optional<Cursor> cursor,
   }
   // Every cell as it looks, once: the drawing asks for each many times.
   for (size_t i = 0; i < grid.size(); ++i) look_[i] = Normal(grid[i]);
+  if (visible_rows_ < kScreenRows) {
+    // Rows the terminal does not have look as they are said to be shown,
+    // so nothing is ever drawn there.
+    const size_t hidden = static_cast<size_t>(visible_rows_ * kScreenColumns);
+    std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(hidden), shown_.end(),
+              look_.begin() + static_cast<std::ptrdiff_t>(hidden));
+    DrawChanges(cursor, out);
+    return;
+  }
   Scroll(out);
   const int lines = LinesToFeed();
   if (lines == 0) {

@@ -74,6 +74,10 @@ class ScreenWriter {
   // Where the 80x25 screen stands in the terminal (0-based), whether its
   // right edge is the terminal's, and whether its last row is.
   void SetOrigin(int row, int column, bool right_edge, bool bottom_edge = false);
+  // How many of the grid's rows the terminal shows (25, or 24 for a view
+  // of an 80x24 terminal): the rows below are never drawn, and the screen
+  // is not scrolled, only drawn.
+  void SetVisibleRows(int rows);
   // The terminal's content is unknown (a resize, a return from a suspend,
   // graphics drawn over it): the next frame clears and writes everything.
   void Invalidate() { valid_ = false; }
@@ -151,6 +155,7 @@ class ScreenWriter {
   int origin_column_ = 0;
   bool right_edge_ = true;
   bool bottom_edge_ = false;
+  int visible_rows_ = kScreenRows;
   bool bold_ = false;   // kAnsiBbs: SGR 1 is set
   bool blink_ = false;  // kAnsiBbs: SGR 5 is set
   bool valid_ = false;

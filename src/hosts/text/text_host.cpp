@@ -37,6 +37,13 @@ constexpr int64_t kProbeWaitMs = 1500;
 // The probe: to the far corner, then where the cursor ended up, which is
 // the terminal's size.
 constexpr const char* kProbe = "\x1b[255;255H\x1b[6n";
+// Answers that come this soon are waited for before the first screen; any
+// later one is taken as it comes, so no client waits for its first screen.
+constexpr int64_t kFirstScreenMs = 50;
+// Whether a terminal the board calls ASCII does ANSI after all: the one
+// question, then a return and blanks over what a terminal without ANSI
+// shows of it.
+constexpr const char* kAnsiQuestion = "\x1b[6n\r      \r";
 // A caller's intro frames end with the cursor-position query instead.
 constexpr const char* kCallerFrameQuery = "\x1b[6n";
 
@@ -84,6 +91,11 @@ class TextHost : public Host {
   void CheckEvents();
   // A caller's limits, counted from the first screen on.
   void CheckLimits();
+  // A cursor-position report from the caller: the ANSI question's, the
+  // probe's (the size) or a frame's.
+  void TakeReport(const CursorReport& report);
+  // The caller's terminal type, once it came: UTF-8 where it asks for it.
+  void ApplyTerminalType();
   [[noreturn]] void EndWithLine(const char* line, int status);
   [[noreturn]] void HungUp();
   void Relayout();
@@ -112,6 +124,7 @@ class TextHost : public Host {
   DisplayGrid grid_{};
   WindowSize size_;
   bool too_small_ = false;
+  bool view_ = false;  // 24 rows of the 25, following the cursor
   bool notice_shown_ = false;
   // What the terminal shows now, to know what must be drawn again.
   bool shown_graphics_ = false;
@@ -137,7 +150,12 @@ class TextHost : public Host {
   // A caller on a board's line, or nothing.
   std::optional<CallerLine> caller_;
   BbsInput bbs_;
-  std::vector<CursorReport> probe_answers_;
+  size_t early_bytes_ = 0;   // kept in early_keys_ before the start
+  bool ansi_asked_ = false;  // kAnsiQuestion went, its answer not yet taken
+  bool ansi_answered_ = false;
+  bool probe_answered_ = false;
+  bool type_applied_ = false;  // the terminal's type was looked at
+  bool no_ansi_ = false;       // the run ends with kNoAnsiLine at its first step
   int64_t start_ms_ = 0;
   int64_t last_key_ms_ = 0;
   bool started_ = false;
@@ -146,24 +164,34 @@ class TextHost : public Host {
 
 bool TextHost::Probe(std::string& error) {
   start_ms_ = last_key_ms_ = NowMs();
+  decoder_.set_meta_prefix(profile_.xterm());
   try {
+    if (caller_->says_no_ansi) {
+      // Nothing but the question goes until it is answered.
+      ansi_asked_ = true;
+      if (!channel_->Write(kAnsiQuestion)) HungUp();
+      const int64_t until = NowMs() + kProbeWaitMs;
+      while (!ansi_answered_ && NowMs() < until) Pump(nullptr, until - NowMs());
+      if (!ansi_answered_) {
+        channel_->Write(std::string(kNoAnsiLine) + "\r\n");
+        line_written_ = true;
+        no_ansi_ = true;
+        started_ = true;
+        return true;
+      }
+    }
     if (!channel_->Write(kProbe)) HungUp();
-    const int64_t until = NowMs() + kProbeWaitMs;
+    const int64_t until = NowMs() + kFirstScreenMs;
     // A telnet caller that agreed to tell its terminal type is waited for
     // too, since the type may ask for UTF-8.
-    while ((probe_answers_.empty() || channel_->awaiting_terminal_type()) && NowMs() < until) {
+    while ((!probe_answered_ || channel_->awaiting_terminal_type()) && NowMs() < until) {
       Pump(nullptr, until - NowMs());
     }
   } catch (const RunEnded&) {
     error = "the caller hung up before the start";
     return false;
   }
-  if (!probe_answers_.empty()) {
-    back_pressure_.TerminalAnswers();
-    const CursorReport r = probe_answers_.front();
-    if (r.row > 1 && r.column > 1) channel_->SetReportedSize(r.row, r.column);
-  }
-  if (SaysUtf8(channel_->terminal_type())) profile_.encoding = OutputEncoding::kUtf8;
+  ApplyTerminalType();
   decoder_.set_cp437_input(profile_.cp437());
   colors_ = ColorMode::k16;
   graphics_ = GraphicsMode::kHalfBlocks;
@@ -175,9 +203,41 @@ bool TextHost::Probe(std::string& error) {
   return true;
 }
 
+void TextHost::TakeReport(const CursorReport& r) {
+  if (ansi_asked_ && !ansi_answered_) {
+    ansi_answered_ = true;
+    return;
+  }
+  if (!probe_answered_) {
+    probe_answered_ = true;
+    back_pressure_.TerminalAnswers();
+    if (r.row > 1 && r.column > 1) {
+      channel_->SetReportedSize(r.row, r.column);
+      // An answer after the first screen: drawn again if the size differs.
+      const WindowSize now = channel_->Size();
+      if (started_ && (now.rows != size_.rows || now.columns != size_.columns)) Relayout();
+    }
+    return;
+  }
+  back_pressure_.Answered(NowUs());
+}
+
+void TextHost::ApplyTerminalType() {
+  if (type_applied_ || channel_->terminal_type().empty()) return;
+  type_applied_ = true;
+  if (!SaysUtf8(channel_->terminal_type()) || !profile_.cp437()) return;
+  profile_.encoding = OutputEncoding::kUtf8;
+  decoder_.set_cp437_input(false);
+  if (started_) {
+    writer_.Restart(colors_, profile_);
+    Relayout();
+  }
+}
+
 bool TextHost::Start(std::string& error) {
   decoder_.set_cp437_input(profile_.cp437());
   if (caller_) return Probe(error);
+  decoder_.set_meta_prefix(profile_.xterm());
   try {
     Detect();
   } catch (const FatalError& e) {
@@ -242,11 +302,16 @@ void TextHost::Detect() {
 
 void TextHost::Relayout() {
   size_ = channel_->Size();
-  too_small_ = size_.rows < kScreenRows || size_.columns < kScreenColumns;
-  const int row0 = too_small_ ? 0 : (size_.rows - kScreenRows) / 2;
+  // A terminal one row short (80x24, the default of many) shows the screen
+  // through a view of 24 rows that follows the cursor.
+  view_ = size_.rows == kScreenRows - 1 && size_.columns >= kScreenColumns;
+  const int rows = view_ ? kScreenRows - 1 : kScreenRows;
+  too_small_ = size_.rows < rows || size_.columns < kScreenColumns;
+  const int row0 = too_small_ ? 0 : (size_.rows - rows) / 2;
   const int column0 = too_small_ ? 0 : (size_.columns - kScreenColumns) / 2;
+  writer_.SetVisibleRows(rows);
   writer_.SetOrigin(row0, column0, column0 + kScreenColumns == size_.columns,
-                    row0 + kScreenRows == size_.rows);
+                    row0 + rows == size_.rows);
   writer_.Invalidate();
   picture_valid_ = false;
   clear_under_picture_ = true;
@@ -281,6 +346,7 @@ void TextHost::CheckLimits() {
 }
 
 void TextHost::CheckEvents() {
+  if (no_ansi_) throw RunEnded(kExitNoAnsi, "");
   if (start_signal_ != 0) throw RunEnded(kExitSignalBase + start_signal_, "");
   const ChannelEvents events = channel_->TakeEvents();
   if (events.end_signal != 0) throw RunEnded(kExitSignalBase + events.end_signal, "");
@@ -288,10 +354,8 @@ void TextHost::CheckEvents() {
 }
 
 void TextHost::HandOver(Machine* machine) {
-  for (const CursorReport& r : bbs_.TakeReports()) {
-    probe_answers_.push_back(r);
-    back_pressure_.Answered(NowUs());
-  }
+  for (const CursorReport& r : bbs_.TakeReports()) TakeReport(r);
+  if (caller_ && started_) ApplyTerminalType();
   for (TermInput& in : decoder_.Take()) {
     if (in.kind == TermInput::Kind::kReply && caller_) continue;  // nothing was asked
     if (in.kind == TermInput::Kind::kReply) {
@@ -305,6 +369,11 @@ void TextHost::HandOver(Machine* machine) {
     // Ctrl+Z suspends where the terminal is local, as in the shell's other
     // full-screen programs.
     if (in.text == "\x1a" && channel_->Suspend()) continue;
+    if (machine == nullptr) {
+      // Before the start: a bounded few, the rest dropped.
+      if (early_bytes_ + in.text.size() > kEarlyKeyBytes) continue;
+      early_bytes_ += in.text.size();
+    }
     last_key_ms_ = NowMs();
     early_keys_.push_back(std::move(in.text));
   }
@@ -330,6 +399,9 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
   }
   now = NowMs();
   if (caller_) {
+    // NUL is the filler of many lines and clients, never a key of a
+    // caller's: it neither types nor counts against the idle limit.
+    std::erase(bytes, '\0');
     // The keys of BBS terminals, and the answers to the probe and the
     // frame queries, are taken out first.
     if (!bytes.empty()) decoder_.Feed(bbs_.Feed(bytes, now), now);
@@ -414,7 +486,15 @@ void TextHost::PresentText(Machine& machine, std::string& out) {
   last_blink_on_ = blink_on;
   TextScreenToGrid(machine.screen(), colors_, blink_on, grid_);
   const TextScreen& s = machine.screen();
-  writer_.Render(grid_, ConsoleCursor(s, colors_), out);
+  ScreenWriter::Cursor cursor = ConsoleCursor(s, colors_);
+  if (view_) {
+    // Rows 1-24, or 2-25 while the cursor is on row 25.
+    if (cursor.row >= kScreenRows) {
+      std::copy(grid_.begin() + kScreenColumns, grid_.end(), grid_.begin());
+      --cursor.row;
+    }
+  }
+  writer_.Render(grid_, cursor, out);
 }
 
 void TextHost::PresentGraphics(Machine& machine, std::string& out) {
@@ -447,7 +527,7 @@ void TextHost::PresentGraphics(Machine& machine, std::string& out) {
       return;
     case GraphicsMode::kKitty:
       out += "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(column0 + 1) + "H";
-      EncodeKittyFrame(vga, kScreenColumns, kScreenRows, out);
+      EncodeKittyFrame(vga, kScreenColumns, view_ ? kScreenRows - 1 : kScreenRows, out);
       break;
     case GraphicsMode::kSixel: {
       int cell_w = size_.width_px > 0 ? size_.width_px / size_.columns : answers_.cell_width_px;

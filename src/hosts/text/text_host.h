@@ -29,6 +29,10 @@ struct CallerLine {
   int idle_seconds = 300;
   std::optional<int64_t> seconds_left;  // nothing: no limit
   bool backspace_7f = false;            // 7Fh is the caller's Backspace
+  // The board said the caller has no ANSI: before anything else, one
+  // question that an ANSI terminal answers; without an answer the caller
+  // gets kNoAnsiLine and the run ends with kExitNoAnsi.
+  bool says_no_ansi = false;
 };
 
 // What the caller is told before the line is given back.
@@ -36,6 +40,14 @@ inline constexpr const char* kIdleLine =
     "No key for too long: the application ends here. Call again!";
 inline constexpr const char* kTimeUpLine =
     "Your time on the board is up: the application ends here. Call again!";
+
+inline constexpr const char* kNoAnsiLine =
+    "This door needs an ANSI terminal: please turn ANSI on and call again.";
+
+// Keys that arrive before the run has started (while the line is
+// negotiated and the terminal asked what it is) are kept up to this many
+// bytes; the rest is dropped, so that a flood costs nothing.
+inline constexpr size_t kEarlyKeyBytes = 4096;
 
 // What the user chose for the terminal; nothing where it is detected.
 struct TerminalSettings {

@@ -25,10 +25,10 @@ endif()
 
 # The run's exceptions (the end of a run, the error report) cross the
 # waits for keys and frames, which Asyncify unwinds and rewinds: every
-# layer is built with them. -O3 rather than -Oz: with Asyncify's waits in
-# the code, the optimised module is also the smaller one (bench/web_page.js).
+# layer is built with them. -Oz: the smallest module, and the intro's frame
+# still takes a small part of its time (bench/web_page.js).
 foreach(layer IN LISTS web_layers)
-  target_compile_options(${layer} PRIVATE -fexceptions -O3)
+  target_compile_options(${layer} PRIVATE -fexceptions -Oz)
 endforeach()
 
 set(web_dir ${CMAKE_BINARY_DIR}/web)
@@ -36,12 +36,17 @@ set(web_library ${CMAKE_CURRENT_LIST_DIR}/page_library.js)
 set(web_pre ${CMAKE_CURRENT_LIST_DIR}/page.js)
 add_executable(zyrweb ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${web_logic})
 target_link_libraries(zyrweb PRIVATE ${web_layers})
-target_compile_options(zyrweb PRIVATE -fexceptions -O3)
+target_compile_options(zyrweb PRIVATE -fexceptions -Oz)
 target_link_options(zyrweb PRIVATE
-  -fexceptions -O3
+  -fexceptions -Oz
   -sASYNCIFY
   # Room for the program's stack while it waits, with a margin.
   -sASYNCIFY_STACK_SIZE=65536
+  # Asyncify instruments every function that might be on the stack during a
+  # wait; these never are (the C library's formatting, writes and memory,
+  # the C++ run time's casts, catches and errors, the file system's calls),
+  # and the module is 4 KiB smaller without their instrumenting.
+  "-sASYNCIFY_REMOVE=['printf_core','fmt_fp','pop_arg','vsnprintf','vfprintf','__overflow','__fwritex','__shgetc','__stdio_*','fwrite','fputs','puts','fflush','__towrite','__toread','operator new*','operator delete*','dlmalloc','dlfree','__cxxabiv1::*','__dynamic_cast','__cxa_*','std::__2::system_error::*','std::__2::error_category::*','std::__2::__fs::*']"
   "-sASYNCIFY_IMPORTS=['zyr_page_wait_frame','zyr_page_wait_input','zyr_page_wait_restart']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=16MB
@@ -53,7 +58,7 @@ set_target_properties(zyrweb PROPERTIES
   OUTPUT_NAME zyrapp
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${web_dir}
-  LINK_DEPENDS "${web_library};${web_pre}")
+  LINK_DEPENDS "${web_library};${web_pre};${CMAKE_CURRENT_LIST_DIR}/minify.js")
 zyr_check_layer(zyrweb web USES machine program image common)
 # Debian's Emscripten runs its JavaScript optimisers with Node.js modules
 # from here; the link finds them also when the build is started without
@@ -61,6 +66,12 @@ zyr_check_layer(zyrweb web USES machine program image common)
 set(ZYR_NODE_PATH "/usr/share/nodejs" CACHE PATH "NODE_PATH for Emscripten's tools")
 set_property(TARGET zyrweb PROPERTY RULE_LAUNCH_LINK
   "${CMAKE_COMMAND} -E env NODE_PATH=${ZYR_NODE_PATH}")
+# The script compressed and its names shortened after every link.
+find_program(ZYR_NODE node REQUIRED)
+add_custom_command(TARGET zyrweb POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${ZYR_NODE_PATH}
+    ${ZYR_NODE} ${CMAKE_CURRENT_LIST_DIR}/minify.js ${web_dir}/zyrapp.js
+  VERBATIM)
 
 # The page itself, beside the script and the module it loads.
 add_custom_command(

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The longest input entry the page hands over: a paste cut to 256
+// characters, each at most 4 bytes of UTF-8.
+inline constexpr int kPageInputMax = 1 + 256 * 4;
+
 extern "C" {
 // Puts `width` x `height` RGBA pixels on the canvas; `intro` counts the
 // frame as one of the animation's.
@@ -19,11 +23,14 @@ double zyr_page_wait_frame();
 void zyr_page_wait_input(double timeout_ms);
 // Takes the oldest queued input as text into `out` (at most `size` bytes
 // with the terminating zero) and returns its length, 0 when none waits.
-// "k" + modifier digit + key name for a key, "t" + UTF-8 for typed text.
+// "k" + modifier digit + key name for a key, "t" + UTF-8 for typed text
+// (at most kPageInputMax bytes).
 int zyr_page_take_input(char* out, int size);
 // Offers the finished application as a download.
 void zyr_page_offer_file(const uint8_t* bytes, size_t length);
 void zyr_page_bell();
+// The text screen's meaningful line changed to `utf8` (for screen readers).
+void zyr_page_say(const char* utf8);
 // A run begins (the link of the last one goes) or ends with `status`.
 void zyr_page_run_started();
 void zyr_page_run_ended(int status);

@@ -80,32 +80,25 @@ mergeInto(LibraryManager.library, {
   },
 
   zyr_page_bell: function() {
-    // A short beep of the PC's speaker, where the browser lets the page
-    // make a sound (after a key press it does).
-    try {
-      var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
-      if (!ZyrPage.audio) ZyrPage.audio = new Context();
-      var audio = ZyrPage.audio;
-      // Bells that come while one sounds (a key held at a full line) are
-      // one bell, not a din.
-      if (audio.currentTime < (ZyrPage.bellUntil || 0)) return;
-      ZyrPage.bellUntil = audio.currentTime + 0.1;
-      var tone = audio.createOscillator();
-      var gain = audio.createGain();
-      tone.type = 'square';
-      tone.frequency.value = 800;
-      gain.gain.value = 0.05;
-      tone.connect(gain);
-      gain.connect(audio.destination);
-      tone.start();
-      tone.stop(audio.currentTime + 0.1);
-    } catch (e) {
-    }
+    // Sounded once the program has handed the browser back: making the
+    // page's first sound takes the browser a while, which a paste that
+    // rings at the full line should not wait for. Bells rung together are
+    // one.
+    if (ZyrPage.ringing) return;
+    ZyrPage.ringing = true;
+    setTimeout(function() {
+      ZyrPage.ringing = false;
+      ZyrPage.ring();
+    }, 0);
+  },
+
+  zyr_page_say: function(utf8) {
+    ZyrPage.say(UTF8ToString(utf8));
   },
 
   zyr_page_run_started: function() {
     ZyrPage.queue.length = 0;
+    if (ZyrPage.still) ZyrPage.queue.push('t ');
     ZyrPage.stats.runs++;
     ZyrPage.offered = false;
     ZyrPage.status.hidden = true;

@@ -31,19 +31,33 @@ int64_t NextCursorChangeUs(int64_t now_us) {
 
 bool WebHost::TakeInput(Machine& machine) {
   bool pushed = false;
-  char input[256];
+  bool refused = false;
+  char input[kPageInputMax + 1];
   while (zyr_page_take_input(input, sizeof input) > 0) {
-    for (std::string& key : DosKeysForInput(input)) {
+    bool lacking = false;
+    for (std::string& key : DosKeysForInput(input, &lacking)) {
       machine.PushKey(std::move(key));
       pushed = true;
     }
+    refused = refused || lacking;
   }
+  // Typed characters that cannot reach the program ring, so the visitor
+  // knows they did not arrive.
+  if (refused) zyr_page_bell();
   return pushed;
 }
 
 void WebHost::ShowText(const Machine& machine, int64_t now_us) {
   ComposeText(machine.screen(), BlinkClock::On(now_us), CursorOn(now_us), rgba_);
   zyr_page_present(rgba_.data(), kPageWidth, kPageHeight, 0);
+  Speak(machine);
+}
+
+void WebHost::Speak(const Machine& machine) {
+  std::string line = SpokenLine(machine.screen());
+  if (line == spoken_) return;
+  spoken_ = std::move(line);
+  zyr_page_say(spoken_.c_str());
 }
 
 void WebHost::OfferFile(Machine& machine) {

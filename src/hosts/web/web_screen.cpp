@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "hosts/web/web_host.h"
+#include "machine/cp437.h"
 #include "machine/font.h"
 #include "machine/text_screen.h"
 #include "machine/vga.h"
-#include "render/image.h"
 
 namespace zyr {
 namespace {
@@ -32,30 +32,91 @@ void Put(uint8_t* out, Rgb c) {
   out[3] = 0xFF;
 }
 
+// Whether a character of the screen is read out: not the shades, blocks
+// and line drawing (B0h-DFh) that the art is made of, nor the control
+// glyphs; a no-break space is a blank.
+bool Readable(uint8_t ch) { return ch >= 0x20 && ch != 0x7F && !(ch >= 0xB0 && ch <= 0xDF); }
+
+// The readable text of rows `first` to `last` as one line, each run of
+// blanks (and of art) one blank.
+std::string RowsText(const TextScreen& screen, int first, int last) {
+  std::string text;
+  bool gap = false;
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const uint8_t ch = screen.ReadCell(row, column).ch;
+      if (!Readable(ch) || ch == ' ' || ch == 0xFF) {
+        gap = true;
+        continue;
+      }
+      if (gap && !text.empty()) text += ' ';
+      gap = false;
+      text += Cp437ToUtf8(ch);
+    }
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string SpokenLine(const TextScreen& screen) {
+  // A line longer than a row goes on from the row above, which it filled
+  // to its last columns (the last one may be a blank of the line).
+  auto continues = [&](int row) {
+    if (row <= 1) return false;
+    for (const int column : {TextScreen::kColumns - 1, TextScreen::kColumns}) {
+      const uint8_t ch = screen.ReadCell(row - 1, column).ch;
+      if (Readable(ch) && ch != ' ') return true;
+    }
+    return false;
+  };
+  for (int row = std::min(screen.cursor_row(), TextScreen::kRows); row >= 1; --row) {
+    int first = row;
+    while (first > 1 && row - first < 4 && continues(first)) --first;
+    std::string line = RowsText(screen, first, row);
+    if (!line.empty()) return line;
+  }
+  return {};
+}
 
 void ComposeText(const TextScreen& screen, bool blink_on, bool cursor_on,
                  std::vector<uint8_t>& rgba) {
   rgba.resize(size_t{kPageWidth} * kPageHeight * 4);
-  std::array<Cell, TextScreen::kRows* TextScreen::kColumns> cells = screen.cells();
-  if (!blink_on) {
-    // In the off half a blinking character shows only its background.
-    for (Cell& cell : cells) {
-      if ((cell.attr & 0x80) != 0) cell.ch = ' ';
+  const BitmapFont& font = Font9x16();
+  // Drawn row by row of pixels straight into the picture, every colour as
+  // its four bytes at once: each key typed draws the whole screen again.
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Packed(kTextColors[i]);
+  const auto& cells = screen.cells();
+  std::array<uint32_t, kPageWidth> line;
+  const size_t line_bytes = sizeof line;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    const Cell* first = &cells[size_t(row) * TextScreen::kColumns];
+    for (int y = 0; y < font.height_px; ++y) {
+      uint32_t* out = line.data();
+      for (int column = 0; column < TextScreen::kColumns; ++column) {
+        const Cell& cell = first[column];
+        // In the off half a blinking character shows only its background.
+        const uint8_t ch = !blink_on && (cell.attr & 0x80) != 0 ? uint8_t{' '} : cell.ch;
+        const uint32_t fg = colours[cell.attr & 15];
+        const uint32_t bg = colours[(cell.attr >> 4) & 7];
+        const uint16_t bits = font.Row(ch, y);
+        for (int x = 0; x < font.width_px; ++x) {
+          *out++ = ((bits >> (font.width_px - 1 - x)) & 1) != 0 ? fg : bg;
+        }
+      }
+      std::memcpy(&rgba[size_t(row * font.height_px + y) * line_bytes], line.data(), line_bytes);
     }
   }
-  const BitmapFont& font = Font9x16();
-  const RgbImage image = RenderCells(cells, TextScreen::kColumns, font);
-  for (size_t i = 0; i < image.pixels.size(); ++i) Put(&rgba[4 * i], image.pixels[i]);
   if (!cursor_on) return;
   // A cursor waiting past the end of a full row stays under its last cell.
   const int row = screen.cursor_row();
   const int column = std::min(screen.cursor_column(), TextScreen::kColumns);
   const Rgb fg = kTextColors[screen.at(row, column).attr & 15];
-  for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line) {
-    const size_t first = size_t((row - 1) * font.height_px + line) * kPageWidth +
-                         size_t((column - 1) * font.width_px);
-    for (int x = 0; x < font.width_px; ++x) Put(&rgba[4 * (first + x)], fg);
+  for (int cursor_line = kCursorFirstLine; cursor_line <= kCursorLastLine; ++cursor_line) {
+    const size_t at = size_t((row - 1) * font.height_px + cursor_line) * kPageWidth +
+                      size_t((column - 1) * font.width_px);
+    for (int x = 0; x < font.width_px; ++x) Put(&rgba[4 * (at + x)], fg);
   }
 }
 

@@ -29,9 +29,9 @@ void ComposeText(const TextScreen& screen, BlinkPhase phase, uint32_t* frame, in
     for (int column = 0; column < TextScreen::kColumns; ++column) {
       const Cell cell = cells[static_cast<size_t>(row * TextScreen::kColumns + column)];
       // In the off half a blinking character shows only its background.
-      const bool hidden = !phase.characters_on && (cell.attr & 0x80) != 0;
+      const bool hidden = !phase.characters_on && (cell.attr & 0x80) != 0 && screen.blinking();
       const uint32_t fg = colours[cell.attr & 15];
-      const uint32_t bg = colours[(cell.attr >> 4) & 7];
+      const uint32_t bg = colours[screen.ShownBackground(cell.attr)];
       uint32_t* out =
           frame + static_cast<ptrdiff_t>(row * font.height_px) * pitch + column * font.width_px;
       for (int y = 0; y < font.height_px; ++y, out += pitch) {
