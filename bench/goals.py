@@ -21,7 +21,6 @@ the date it was measured.
   python3 bench/goals.py [--rounds N] [--readme FILE] ZYRAPP BARE_EXEC VTERM_VIEW
 """
 import argparse
-import datetime
 import os
 import re
 import select
@@ -36,7 +35,7 @@ from pathlib import Path
 
 import pty_terminal
 import readme_table
-from view_cpu import build_file
+from view_cpu import build_file, cpu_of
 
 BRAILLE = re.compile(rb"\xe2[\xa0-\xa3]")
 CALLERS = 50
@@ -169,14 +168,6 @@ def callers_pss_kb(argv_of, folder, waiting_for):
             s.close()
 
 
-def cpu_s(argv):
-    proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"goals: {argv[0]} ended with {os.waitstatus_to_exitcode(status)}")
-    return usage.ru_utime + usage.ru_stime
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=11)
@@ -206,10 +197,10 @@ def main():
             os.chdir(here)
             results["bare_peak"].append(bare_peak_kb(bare))
             for _ in range(VIEWS):  # a few milliseconds each: more of them
-                results["view"].append(cpu_s([zyrapp, "--view", str(art), "--snapshots",
+                results["view"].append(cpu_of([zyrapp, "--view", str(art), "--snapshots",
                                               str(snapshots)]))
-                results["vterm"].append(cpu_s([vterm_view, str(art)]))
-                results["bare_cpu"].append(cpu_s([bare]))
+                results["vterm"].append(cpu_of([vterm_view, str(art)]))
+                results["bare_cpu"].append(cpu_of([bare]))
             if r < 3:  # 50 callers at once are slow to start; three rounds
                 results["pss"].append(callers_pss_kb(
                     lambda n: [zyrapp, "--door", "--raw", "--socket", "3", "--node", str(n + 1),
@@ -234,10 +225,8 @@ def main():
              "|---|---|---|---|---|---|"]
     for what, ours, floor, ratio, target, met in rows:
         table.append(f"| {what} | {ours} | {floor} | {ratio} | {target} | {'yes' if met else 'no'} |")
-    table.append("")
-    table.append(f"Measured {datetime.date.today().isoformat()} by `bench/run` (medians of "
-                 f"{args.rounds} rounds, {len(results['pss'])} for the callers, "
-                 f"{len(results['view'])} views).")
+    table += readme_table.measured(f"{args.rounds} rounds, {len(results['pss'])} for the callers, "
+                                   f"{len(results['view'])} views")
     print("\n".join(table))
     if args.readme:
         readme_table.write(args.readme, "goals", table)

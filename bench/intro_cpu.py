@@ -12,7 +12,6 @@ share the machine's load. Prints the medians side by side.
   python3 bench/intro_cpu.py [--rounds N] [--seconds S] [--modes M,...] BINARY...
 """
 import argparse
-import datetime
 import os
 import re
 import statistics
@@ -115,9 +114,7 @@ def main():
         print("; ".join(line))
         name = "braille, 256 colours" if mode == "braille" else mode
         table.append(f"| {name} | {size / 1024:.1f} KB | {ms:.3f} ms | 0.3 ms |")
-    table.append("")
-    table.append(f"Measured {datetime.date.today().isoformat()} by `bench/run` (medians of "
-                 f"{args.rounds} rounds of {args.seconds:g} s).")
+    table += readme_table.measured(f"{args.rounds} rounds of {args.seconds:g} s")
     if args.readme:
         readme_table.write(args.readme, "intro_cpu", table)
 

@@ -10,7 +10,6 @@ Medians.
   python3 bench/latency.py [--rounds N] BINARY...
 """
 import argparse
-import datetime
 import os
 import re
 import signal
@@ -104,9 +103,7 @@ def main():
             print(f"{mode:8s}{binary}: start to first intro frame {first:.1f} ms, key to screen "
                   f"{key:.2f} ms, peak RSS {peak:.1f} MB (medians of {args.rounds})")
         table.append(f"| {mode} | {first:.1f} ms | {key:.2f} ms | {peak:.1f} MB |")
-    table.append("")
-    table.append(f"Measured {datetime.date.today().isoformat()} by `bench/run` (medians of "
-                 f"{args.rounds} rounds).")
+    table += readme_table.measured(f"{args.rounds} rounds")
     if args.readme:
         readme_table.write(args.readme, "latency", table)
 
