@@ -2,6 +2,7 @@
 // function is exported: everything else, the copies of the layers below
 // included, stays inside the module.
 #include <cstring>
+#include <type_traits>
 
 #include "hosts/window/window_start.h"
 
