@@ -70,7 +70,9 @@ function median(values) {
     work.push(...stats.frameWorkMs.slice(10));
     put.push(...stats.putMs.slice(10));
     intro.push(...stats.introMs.slice(10));
-    if (i < kPasteLoads) {
+    // (A page without the line a screen reader reads, as it was before,
+    // cannot show when the answer has come: not timed.)
+    if (i < kPasteLoads && await page.$('#spoken')) {
       // To the first question, then the paste.
       const said = (text) => page.waitForFunction(
           (want) => document.getElementById('spoken').textContent === want, text);
@@ -98,7 +100,7 @@ function median(values) {
               'next frame\'s stars and scroller in WebAssembly; bench/intro_bench.cpp has the native figure');
   console.log(`intro        median ${median(rates).toFixed(2)} frames/s over 3 s, ${kFpsLoads} loads ` +
               `(${rates.map((r) => r.toFixed(2)).join(', ')}; the machine's rate is 35)`);
-  console.log(`paste        median ${median(pastes).toFixed(1)} ms from a 64 KiB paste's input ` +
+  if (pastes.length) console.log(`paste        median ${median(pastes).toFixed(1)} ms from a 64 KiB paste's input ` +
               `event to the answer on the screen, ${pastes.length} loads ` +
               `(${pastes.map((p) => p.toFixed(1)).join(', ')}; budget 100 ms)`);
 })();

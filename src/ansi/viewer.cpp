@@ -265,8 +265,10 @@ class Pager {
       } else if (IsExtended(key, scan::kLeft) || IsExtended(key, scan::kRight)) {
         // Every row is drawn whole on the screen: nothing to pan.
       } else if (key == "i" || key == "I") {
+        // At the bottom the view stays at the bottom.
+        const bool at_end = top_ == max_top();
         status_ = !status_;
-        set_top(top_);
+        set_top(at_end ? max_top() : top_);
       } else if (key == " ") {
         if (top_ == max_top()) return Next::kNext;
         set_top(top_ + page);
@@ -298,9 +300,9 @@ ArtFile Load(const ViewSource& source, const ArtSettings& settings) {
   return std::move(*file);
 }
 
-// Draws the file on the machine's screen, at the line speed when asked;
-// a key skips to the end. Returns whether the drawing was watched to its
-// end, so that the page it ended on stays.
+// Draws the file on the machine's screen and returns the whole piece. At
+// the line speed when asked, a key drawing the rest at once; `played` then
+// says so, and the view stays on the page where the drawing ended.
 ArtPiece Draw(Machine& m, const ArtFile& file, const ViewOptions& options, bool& played) {
   ArtDrawer drawer(m, file);
   played = false;
@@ -353,6 +355,12 @@ int ViewArtFiles(Machine& m, const std::vector<ViewSource>& files, const ViewOpt
     }
   }
   return 0;
+}
+
+int ViewAnsiFile(Machine& m, const std::filesystem::path& file, bool wait_for_key) {
+  ViewOptions options;
+  options.wait_for_key = wait_for_key;
+  return ViewArtFiles(m, {ViewSource{file.string(), file, std::nullopt}}, options);
 }
 
 }  // namespace zyr

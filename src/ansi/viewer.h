@@ -64,4 +64,7 @@ struct ViewOptions {
 int ViewArtFiles(Machine& machine, const std::vector<ViewSource>& files,
                  const ViewOptions& options);
 
+// One file, checked by ResolveViewFile, viewed with the default settings.
+int ViewAnsiFile(Machine& machine, const std::filesystem::path& file, bool wait_for_key);
+
 }  // namespace zyr

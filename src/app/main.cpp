@@ -32,6 +32,7 @@
 #include "machine/cp437.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
+#include "machine/regular_file.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ int PrintArtInfo(const std::vector<std::string>& names) {
 int RenderArt(const zyr::Options& o) {
   using namespace zyr;
 #ifndef ZYR_WITH_PNG
+  (void)o;
   return Trouble("this zyrapp was built without PNG pictures (libpng-dev was missing)");
-#endif
+#else
   std::string error;
   const std::string& name = o.files.front();
   const auto art = ReadNamedArt(name, ArtSettingsOf(o), error);
@@ -137,16 +139,15 @@ int RenderArt(const zyr::Options& o) {
   const ArtPiece piece = DrawArtPiece(*art);
   int spacing = o.letter_spacing;
   if (spacing == 0 && art->sauce) spacing = art->sauce->LetterSpacing();
-  const RgbImage image =
-      RenderArtPicture(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact);
-  if (!WritePngFile(*o.render, image, error)) {
-    return Trouble("cannot write " + *o.render + ": " + error);
-  }
+  const std::string reason = WriteRegularFile(
+      *o.render, ArtPicturePng(piece.cells, ArtPiece::kColumns, spacing, art->ice, piece.exact));
+  if (!reason.empty()) return Trouble("cannot write " + *o.render + ": " + reason);
   if (piece.cut) {
     std::cerr << "zyrapp: " << name << " is taller than " << ArtPiece::kMaxRows
               << " rows: the picture shows the first " << ArtPiece::kMaxRows << "\n";
   }
   return 0;
+#endif
 }
 
 }  // namespace
@@ -257,6 +258,17 @@ int main(int argc, char** argv) {
       return Trouble(kWithoutPng);
     }
 #endif
+    // The viewer draws the text screen alone: a framebuffer picture would
+    // be black.
+    for (const ScriptItem& item : *items) {
+      for (const PictureKind& kind : item.pictures) {
+        if (view_file && kind.source == PictureKind::Source::kVga) {
+          return Trouble(*options->script + ":" + std::to_string(item.line) +
+                         ": vga pictures show the graphics mode, which the viewer never "
+                         "shows: use text or textNx");
+        }
+      }
+    }
     host = std::make_unique<ScriptHost>(std::move(*items), snapshots, pictures);
   } else if (view_file && snapshots) {
     // A headless view: draw, write the final snapshot, wait for nothing.

@@ -299,7 +299,8 @@ Options:
       --snapshots DIR   write the key script's snapshots into DIR
       --png KIND        with --snapshots: every snapshot also writes a PNG:
                         text, textNx, vga or vgaNx (N 1-8; see README)
-      --date MM-DD-YYYY use this date instead of today's
+      --date MM-DD-YYYY
+                        use this date instead of today's
       --seed N          seed the random numbers with N
       --door [FILE]     serve one caller of a bulletin board, as its door
                         (zyrapp --door --help lists the door's options)

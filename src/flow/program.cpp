@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -38,7 +39,19 @@ int RunProgram(Machine& m) {
   const std::optional<std::string> chosen_role = RunRoleMenu(m);
   if (!chosen_role) return RunQuitSequence(m);
   const ApplicationAnswers answers = RunQuestionnaire(m, *chosen_role);
-  WriteApplicationFile(m, *chosen_role, answers);
+  try {
+    WriteApplicationFile(m, *chosen_role, answers);
+  } catch (FatalError& error) {
+    // The report ends the run as it always has; the answers go with it, to
+    // be kept where the user can reach them.
+    std::string date;
+    try {
+      date = m.dos().Date();
+    } catch (const FatalError&) {
+    }
+    error.set_unwritten(ApplicationText(date, *chosen_role, answers));
+    throw;
+  }
   RunClosingScreen(m);
   return 0;
 }
@@ -66,7 +79,10 @@ int RunGuarded(Machine& m, const std::function<int()>& body) {
     const int status = body();
     m.host().Shutdown(m);
     if (status == 0 && m.dos().completed_replace() == kApplicationFileName) {
-      WriteAll(STDOUT_FILENO, ApplicationFileLine(CurrentFolder(), kApplicationFileName) + "\n");
+      const char* home = std::getenv("HOME");
+      WriteAll(STDOUT_FILENO, ApplicationFileLine(CurrentFolder(), kApplicationFileName,
+                                                  home ? Printable(home) : "") +
+                                  "\n");
     }
     return status;
   } catch (const FatalError& error) {
@@ -83,8 +99,11 @@ int RunGuarded(Machine& m, const std::function<int()>& body) {
     } catch (const std::exception&) {
       // The report still has to reach the user.
     }
-    WriteAll(STDERR_FILENO,
-             "\n" + ErrorReport(error) + "\n" + AdviceLine(error, CurrentFolder()) + "\n");
+    std::string advice = AdviceLine(error, CurrentFolder());
+    if (!error.unwritten().empty()) {
+      advice += "; " + KeptLine(KeepApplication(kApplicationFileName, error.unwritten()));
+    }
+    WriteAll(STDERR_FILENO, "\n" + ErrorReport(error) + "\n" + advice + "\n");
     return kExitError;
   } catch (const RunEnded& end) {
     // An interrupt, a key script that ran out, a snapshot that could not be

@@ -23,8 +23,29 @@ std::string Printable(const std::string& text);
 // zyrapp in a folder you can write to". No line end.
 std::string AdviceLine(const FatalError& error, const std::string& folder);
 
+// Where the application that could not be written was kept, or why it
+// could not be.
+struct KeptFile {
+  std::string path;     // empty when it could not be kept
+  std::string problem;  // why not, then
+};
+
+// Writes `bytes` as a new private file (mode 0600) named like `name` in the
+// user's own state folder, $XDG_STATE_HOME/zyrapp or else
+// ~/.local/state/zyrapp, made private if missing; where that cannot be
+// used, in a new private folder under $TMPDIR or /tmp. Never replaces a
+// file: a second one is named zyr1996-2.app, and so on.
+KeptFile KeepApplication(const std::string& name, const std::string& bytes);
+
+// The end of the advice line that says where the application was kept, e.g.
+// "your application is kept in /home/x/.local/state/zyrapp/zyr1996.app".
+std::string KeptLine(const KeptFile& kept);
+
 // The line on standard output after a finished run: where the application
-// is and how to read it. No line end.
-std::string ApplicationFileLine(const std::string& folder, const std::string& file);
+// is, named once, and how to read it, e.g. "zyrapp: wrote
+// ~/apps/zyr1996.app (CP437: iconv -f CP437 shows it)", the path shown from
+// "~" when it lies under `home`. No line end.
+std::string ApplicationFileLine(const std::string& folder, const std::string& file,
+                                const std::string& home = "");
 
 }  // namespace zyr

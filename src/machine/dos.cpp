@@ -1,14 +1,17 @@
 #include "machine/dos.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "machine/failure.h"
 #include "machine/regular_file.h"
@@ -93,11 +96,117 @@ void SyncCurrentDirectory() {
   ::close(dir);
 }
 
+// A crash (a fault of the process, or an abort) must not leave behind the
+// file this run wrote while it was there: the handler removes it, if it is
+// still the very file, and then hands the signal on to whatever handled it
+// before, in the end its default action, so that the exit status and the
+// core dump stay what they would have been. Everything the handler needs is
+// worked out beforehand; it makes async-signal-safe calls only.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+struct CrashFile {
+  const void* owner = nullptr;  // the Dos that wrote it
+  std::string name;             // as that Dos knows it
+  char path[PATH_MAX] = {};     // absolute where the folder's name fits
+  dev_t device = 0;
+  ino_t inode = 0;
+  volatile sig_atomic_t armed = 0;
+  bool installed = false;
+  struct sigaction before[std::size(kCrashSignals)] = {};
+};
+CrashFile g_crash_file;
+
+void OnCrashRemoveFile(int sig) {
+  const int saved_errno = errno;
+  if (g_crash_file.armed) {
+    struct stat st {};
+    if (::lstat(g_crash_file.path, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == g_crash_file.device && st.st_ino == g_crash_file.inode) {
+      ::unlink(g_crash_file.path);
+    }
+    g_crash_file.armed = 0;
+  }
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] != sig) continue;
+    struct sigaction next = g_crash_file.before[i];
+    // A fault that was ignored would only come back: let it end the process.
+    if (!(next.sa_flags & SA_SIGINFO) && next.sa_handler == SIG_IGN) next.sa_handler = SIG_DFL;
+    ::sigaction(sig, &next, nullptr);
+  }
+  errno = saved_errno;
+  // Taken now by the handler put back (SA_NODEFER); a fault that the
+  // hardware raised comes again on return, with the same effect.
+  ::raise(sig);
+}
+
+bool IsCrashHandler(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == OnCrashRemoveFile;
+}
+
+void InstallCrashHandlers() {
+  if (g_crash_file.installed) return;
+  struct sigaction ours {};
+  ours.sa_handler = OnCrashRemoveFile;
+  sigemptyset(&ours.sa_mask);
+  ours.sa_flags = SA_NODEFER;
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction current {};
+    ::sigaction(kCrashSignals[i], nullptr, &current);
+    // Still ours from an earlier file, under a handler that came since and
+    // has put ours back: what we saw before stays what comes after us.
+    if (IsCrashHandler(current)) continue;
+    g_crash_file.before[i] = current;
+    ::sigaction(kCrashSignals[i], &ours, nullptr);
+  }
+  g_crash_file.installed = true;
+}
+
+void UninstallCrashHandlers() {
+  if (!g_crash_file.installed) return;
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction current {};
+    ::sigaction(kCrashSignals[i], nullptr, &current);
+    // A handler installed after ours stays; it hands on to ours, which
+    // then only hands on further.
+    if (IsCrashHandler(current)) ::sigaction(kCrashSignals[i], &g_crash_file.before[i], nullptr);
+  }
+  g_crash_file.installed = false;
+}
+
+void ArmCrashFile(const void* owner, const std::string& name, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  g_crash_file.armed = 0;
+  // The folder cannot change under the run, but an absolute path also holds
+  // should anything change it.
+  char folder[PATH_MAX];
+  std::string path = name;
+  if (::getcwd(folder, sizeof folder) != nullptr) path = std::string(folder) + "/" + name;
+  if (path.size() >= sizeof g_crash_file.path) path = name;
+  if (path.size() >= sizeof g_crash_file.path) return;
+  std::memcpy(g_crash_file.path, path.c_str(), path.size() + 1);
+  g_crash_file.owner = owner;
+  g_crash_file.name = name;
+  g_crash_file.device = st.st_dev;
+  g_crash_file.inode = st.st_ino;
+  InstallCrashHandlers();
+  g_crash_file.armed = 1;
+}
+
+// Once the file is gone, or its Dos is, a crash has nothing to remove.
+void DisarmCrashFile(const void* owner, std::string_view name = {}) {
+  if (g_crash_file.owner != owner || (!name.empty() && g_crash_file.name != name)) return;
+  g_crash_file.armed = 0;
+  g_crash_file.owner = nullptr;
+  UninstallCrashHandlers();
+}
+
 }  // namespace
 
 Dos::Dos(DosOptions options) : options_(std::move(options)) {}
 
 Dos::~Dos() {
+  DisarmCrashFile(this);
   if (fd_ >= 0) ::close(fd_);
   if (mode_ == OpenMode::kReplace && !temp_name_.empty()) ::unlink(temp_name_.c_str());
 }
@@ -132,6 +241,7 @@ void Dos::Open(std::string_view name, OpenMode mode) {
       }
       written_files_.push_back({path, 0, 0, 0});
       written_since_reset_.push_back(path);
+      ArmCrashFile(this, path, fd_);
       break;
     }
     case OpenMode::kReplace:
@@ -368,6 +478,7 @@ void Dos::RemoveWrittenFile(std::string_view name) {
     }
     it = written_files_.erase(it);
   }
+  DisarmCrashFile(this, name);
 }
 
 void Dos::ResetDisk() {
@@ -429,6 +540,7 @@ std::vector<std::string> Dos::RunCommand(std::string_view command_line) {
     }
     // Gone: a later file of that name is not ours, whatever its number.
     std::erase_if(written_files_, [&](const WrittenFile& f) { return f.name == name; });
+    DisarmCrashFile(this, name);
     return {};
   }
   return {"Bad command or file name"};

@@ -69,7 +69,10 @@ class Dos {
 
   // Removes `name` if it is still the very file that this Dos wrote under
   // that name (kWrite); a file that has since taken the name, or that was
-  // never ours, stays. Never fails.
+  // never ours, stays. Never fails. A crash signal (SIGSEGV, SIGABRT,
+  // SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) does the same for the last
+  // file opened with kWrite, until it is removed, before the signal takes
+  // its course.
   void RemoveWrittenFile(std::string_view name);
   // The name of the last file opened with kReplace whose writing was
   // completed by Close, if any.

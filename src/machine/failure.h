@@ -45,10 +45,15 @@ class FatalError : public std::runtime_error {
       : std::runtime_error(message), site_(site), detail_(std::move(detail)) {}
   FailSite site() const { return site_; }
   const FailDetail& detail() const { return detail_; }
+  // What the failing file was to hold, when the program keeps it elsewhere
+  // for the user (the application, whose answers must not be lost).
+  void set_unwritten(std::string bytes) { unwritten_ = std::move(bytes); }
+  const std::string& unwritten() const { return unwritten_; }
 
  private:
   FailSite site_;
   FailDetail detail_;
+  std::string unwritten_;
 };
 
 [[noreturn]] void Fail(FailSite site, const std::string& message);

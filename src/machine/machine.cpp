@@ -127,6 +127,7 @@ class LineOnScreen {
 }  // namespace
 
 std::string Machine::ReadLine(std::string_view prompt) {
+  line_input_begun_ = true;
   screen_.PrintText(prompt);
   LineOnScreen shown(screen_);
   std::string line;

@@ -66,6 +66,9 @@ class Machine {
   // line may wrap past column 80 and scroll the screen while it grows.
   static constexpr size_t kMaxLine = 255;
   std::string ReadLine(std::string_view prompt);
+  // Whether the line input has been used in this run: from then on there
+  // are typed answers that an early end would lose.
+  bool line_input_begun() const { return line_input_begun_; }
 
  private:
   Host& host_;
@@ -75,6 +78,7 @@ class Machine {
   Keyboard keyboard_;
   Dos dos_;
   ScreenMode mode_ = ScreenMode::kText;
+  bool line_input_begun_ = false;
 };
 
 }  // namespace zyr

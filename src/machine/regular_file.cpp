@@ -60,4 +60,21 @@ std::string OpenFailureReason(const RegularOpen& result) {
   return text;
 }
 
+std::string WriteRegularFile(const std::string& path, std::string_view bytes) {
+  const RegularOpen opened = OpenRegularFile(path, O_WRONLY | O_CREAT, /*follow_links=*/true);
+  if (opened.fd < 0) return OpenFailureReason(opened);
+  int error = ::ftruncate(opened.fd, 0) == 0 ? 0 : errno;
+  for (size_t done = 0; error == 0 && done < bytes.size();) {
+    const ssize_t n = ::write(opened.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  if (::close(opened.fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return error == 0 ? std::string() : OpenFailureReason(RegularOpen{-1, error, 0});
+}
+
 }  // namespace zyr

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace zyr {
 
@@ -29,5 +30,11 @@ RegularOpen OpenRegularFile(const std::string& path, int flags, bool follow_link
 // Why an open failed, for a message: "it is a folder", "not a regular file"
 // or the system's text for the error, starting in lower case.
 std::string OpenFailureReason(const RegularOpen& result);
+
+// Makes `bytes` the whole of the regular file `path` (following a link),
+// created when missing; anything else of that name is left alone. Returns
+// an empty string, or why it failed as OpenFailureReason words it (a full
+// disk as "no space left on device").
+std::string WriteRegularFile(const std::string& path, std::string_view bytes);
 
 }  // namespace zyr

@@ -10,26 +10,35 @@ namespace {
 
 const std::string kSeparator(78, '.');
 
+// The application's text goes to the file, or into a string where the file
+// could not take it.
+struct TextOut {
+  std::string text;
+  void Write(std::string_view part) { text += part; }
+  void WriteLine(std::string_view line) {
+    text += line;
+    text += "\r\n";
+  }
+};
+
 // A label and its answer form one line; an empty answer leaves the label
 // alone, trailing blank included.
-void Labelled(Dos& dos, std::string_view label, std::string_view answer) {
+template <typename Out>
+void Labelled(Out& dos, std::string_view label, std::string_view answer) {
   dos.Write(label);
   dos.WriteLine(answer);
 }
 
-void Lines(Dos& dos, std::span<const std::string> field) {
+template <typename Out>
+void Lines(Out& dos, std::span<const std::string> field) {
   for (const std::string& line : field) dos.WriteLine(line);
 }
 
-}  // namespace
-
-void WriteApplicationFile(Machine& m, std::string_view chosen_role, const ApplicationAnswers& a) {
-  Dos& dos = m.dos();
-  // Written beside an earlier application and renamed over it once it is
-  // on disk, so a failed write never costs the applicant the old one.
-  dos.Open(kApplicationFileName, OpenMode::kReplace);
+template <typename Out>
+void WriteApplication(Out& dos, std::string_view date, std::string_view chosen_role,
+                      const ApplicationAnswers& a) {
   dos.WriteLine("::::::::::::::::::::::: Z Y R  A P P L I C A T I O N :::::::::::::::::::::::::");
-  Labelled(dos, "Current Date: ", dos.Date());
+  Labelled(dos, "Current Date: ", date);
   dos.WriteLine("");
   Labelled(dos, "Handle: ", a.Handle);
   Labelled(dos, "Real First & Last Name: ", a.RealName);
@@ -87,7 +96,24 @@ void WriteApplicationFile(Machine& m, std::string_view chosen_role, const Applic
   Lines(dos, a.Miscellaneous);
   dos.WriteLine(kSeparator);
   dos.WriteLine("");
+}
+
+}  // namespace
+
+void WriteApplicationFile(Machine& m, std::string_view chosen_role, const ApplicationAnswers& a) {
+  Dos& dos = m.dos();
+  // Written beside an earlier application and renamed over it once it is
+  // on disk, so a failed write never costs the applicant the old one.
+  dos.Open(kApplicationFileName, OpenMode::kReplace);
+  WriteApplication(dos, dos.Date(), chosen_role, a);
   dos.Close();
+}
+
+std::string ApplicationText(std::string_view date, std::string_view chosen_role,
+                            const ApplicationAnswers& answers) {
+  TextOut out;
+  WriteApplication(out, date, chosen_role, answers);
+  return out.text;
 }
 
 }  // namespace zyr

@@ -13,6 +13,17 @@ RgbImage RenderFramebuffer(const Vga& vga) {
   return image;
 }
 
+void PaintCell(RgbImage& image, int column, int row, const BitmapFont& font, uint8_t ch, Rgb fg,
+               Rgb bg) {
+  for (int y = 0; y < font.height_px; ++y) {
+    const uint16_t bits = font.Row(ch, y);
+    Rgb* out = &image.at(column * font.width_px, row * font.height_px + y);
+    for (int x = 0; x < font.width_px; ++x) {
+      out[x] = ((bits >> (font.width_px - 1 - x)) & 1) != 0 ? fg : bg;
+    }
+  }
+}
+
 RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont& font,
                      bool blinking) {
   const int background_mask = blinking ? 7 : 15;
@@ -21,15 +32,8 @@ RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont&
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const Cell& cell = cells[static_cast<size_t>(row * columns + column)];
-      const Rgb fg = kTextColors[cell.attr & 15];
-      const Rgb bg = kTextColors[(cell.attr >> 4) & background_mask];
-      for (int y = 0; y < font.height_px; ++y) {
-        const uint16_t bits = font.Row(cell.ch, y);
-        Rgb* out = &image.at(column * font.width_px, row * font.height_px + y);
-        for (int x = 0; x < font.width_px; ++x) {
-          out[x] = ((bits >> (font.width_px - 1 - x)) & 1) != 0 ? fg : bg;
-        }
-      }
+      PaintCell(image, column, row, font, cell.ch, kTextColors[cell.attr & 15],
+                kTextColors[(cell.attr >> 4) & background_mask]);
     }
   }
   return image;

@@ -36,6 +36,11 @@ RgbImage RenderFramebuffer(const Vga& vga);
 RgbImage RenderCells(std::span<const Cell> cells, int columns, const BitmapFont& font,
                      bool blinking = true);
 
+// One cell's glyph `ch` in `fg` over `bg`, at cell (column, row) of the
+// image, cells being the font's size.
+void PaintCell(RgbImage& image, int column, int row, const BitmapFont& font, uint8_t ch, Rgb fg,
+               Rgb bg);
+
 // The 80x25 text screen at 720x400 with the 9x16 font, as the VGA shows it;
 // with Font8x16() it is 640x400.
 RgbImage RenderTextScreen(const TextScreen& screen, const BitmapFont& font = Font9x16());

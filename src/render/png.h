@@ -1,6 +1,8 @@
 // PNG files of RGB images.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "render/image.h"
@@ -13,5 +15,11 @@ namespace zyr {
 // interlacing and no time stamp, so the same image always gives the same
 // bytes.
 std::string EncodePng(const RgbImage& image);
+
+// The same file for an image already given as indices into `colours` (at
+// most 256), one byte a pixel, rows top to bottom: EncodePng of the image
+// those colours make, without making it.
+std::string EncodeIndexedPng(int width, int height, std::span<const uint8_t> pixels,
+                             std::span<const Rgb> colours);
 
 }  // namespace zyr

@@ -12,6 +12,7 @@
 #include "hosts/script/snapshot.h"
 #include "support/corpus.h"
 #include "support/run_binary.h"
+#include "support/snapshot_grid.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -27,32 +28,11 @@ using testing::WriteFile;
 
 using testing::CorpusDir;
 
-// The 25 rows of glyphs of a snapshot, without the bars.
 std::vector<std::string> GlyphRows(const std::string& snapshot) {
-  std::vector<std::string> rows;
-  size_t at = snapshot.find("glyphs\n");
-  if (at == std::string::npos) return rows;
-  at += 7;
-  for (int row = 0; row < TextScreen::kRows; ++row) {
-    const size_t end = snapshot.find('\n', at);
-    rows.push_back(snapshot.substr(at + 1, end - at - 2));
-    at = end + 1;
-  }
-  return rows;
+  return testing::SnapshotGrid(snapshot, "glyphs");
 }
-
-// The rows of a snapshot's foreground or background grid.
 std::vector<std::string> ColourRows(const std::string& snapshot, const std::string& grid) {
-  std::vector<std::string> rows;
-  size_t at = snapshot.find(grid + "\n");
-  if (at == std::string::npos) return rows;
-  at += grid.size() + 1;
-  for (int row = 0; row < TextScreen::kRows; ++row) {
-    const size_t end = snapshot.find('\n', at);
-    rows.push_back(snapshot.substr(at + 1, end - at - 2));
-    at = end + 1;
-  }
-  return rows;
+  return testing::SnapshotGrid(snapshot, grid);
 }
 
 // A SAUCE record for `art`: after a 1Ah, 128 bytes at the end of the file.
@@ -136,7 +116,7 @@ TEST(Viewer, PagesThroughATallPieceFromItsTop) {
   WriteFile("tall.ans", NumberedLines(60));
   WriteFile("keys",
             "{snap top}{PgDn}{snap page}{Down}{snap down}{End}{snap end}{PgUp}{snap up}"
-            "{Home}{snap home}q");
+            "{End}i{snap status}{Home}{snap home}q");
   const auto r = RunZyrapp({"--view", "tall.ans", "--script", "keys", "--snapshots", "s"});
   ASSERT_EQ(r.status, 0) << r.err;
   struct Case {
@@ -153,6 +133,22 @@ TEST(Viewer, PagesThroughATallPieceFromItsTop) {
         << c.snap;
   }
   EXPECT_EQ(GlyphRows(ReadFile("s/end.txt"))[24].substr(0, 8), "line 60 ");
+  // The title line at the bottom moves the view up by its row.
+  const auto status = GlyphRows(ReadFile("s/status.txt"));
+  EXPECT_EQ(status[23].substr(0, 8), "line 60 ");
+  EXPECT_NE(status[24].find("rows 37-60 of 60"), std::string::npos) << status[24];
+}
+
+TEST(Viewer, KeepsAtMostItsBoundOfRows) {
+  TempDir dir;
+  WriteFile("endless.ans", NumberedLines(static_cast<int>(ArtPiece::kMaxRows) + 500));
+  WriteFile("keys", "i{End}{snap end}q");
+  const auto r = RunZyrapp({"--view", "endless.ans", "--script", "keys", "--snapshots", "s"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = GlyphRows(ReadFile("s/end.txt"));
+  // The first rows are kept, and the title line says that more followed.
+  EXPECT_EQ(rows[23].substr(0, 10), "line 4000 ");
+  EXPECT_NE(rows[24].find("rows 3977-4000 of 4000+"), std::string::npos) << rows[24];
 }
 
 TEST(Viewer, ReachesTheFirstRowsOfRealTallPieces) {
@@ -226,13 +222,26 @@ TEST(Viewer, InfoPrintsTheSauceRecord) {
 TEST(Viewer, InfoReadsRealRecordsAndTheirComments) {
   const fs::path corpus = CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the ANSI corpus is not beside the source tree";
-  const auto r = RunZyrapp(
-      {"--info", (corpus / "art/ansilove-examples/examples__burps__bs-ansilove.ans").string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  for (const std::string line :
+  struct Case {
+    std::string file;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"art/ansilove-examples/examples__burps__bs-ansilove.ans",
        {"Title:    ansilove\n", "Author:   burps\n", "Group:    fuel\n", "Date:     2017-07-20\n",
-        "Colours:  iCE (bright backgrounds)\n"}) {
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+        "Colours:  iCE (bright backgrounds)\n"}},
+      {"art/kirkman-packs-blocktronics-6710/"
+       "static__images__blocktronics__blocktronics-6710__goo-stop_mining.ans",
+       {"Comment:  do not underestimate the power of mother earth!\n"}},
+      {"art/icy_tools/crates__icy_draw__doc__zO-flyingEagleTutorial.ANS",
+       {"Comment:  In this tutorial you will learn some basic techniques to dra"}},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunZyrapp({"--info", (corpus / c.file).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
   }
 }
 

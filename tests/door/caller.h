@@ -256,7 +256,7 @@ class Caller {
         case kSubIac:
           negotiation_ += c;
           if (c == '\xf0') {
-            if (sub_ == std::string{'\x18', '\x01'}) {  // TTYPE SEND
+            if (sub_ == std::string{'\x18', '\x01'} && answering_) {  // TTYPE SEND
               Raw(std::string{'\xff', '\xfa', '\x18', 0} + terminal_type_ +
                   std::string{'\xff', '\xf0'});
             }

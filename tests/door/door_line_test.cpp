@@ -22,6 +22,7 @@
 
 #include "caller.h"
 #include "hosts/text/text_host.h"
+#include "machine/cp437.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -179,6 +180,15 @@ class Service {
   fs::path log_;
 };
 
+// The most a hostile caller may make the door hold: 16 MB, or under the
+// address sanitizer (whose shadow and quarantine hold several times what
+// the program does) 64 MB, still far below what keeping the bytes took.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kPeakLimitKb = 64 * 1024;
+#else
+constexpr long kPeakLimitKb = 16 * 1024;
+#endif
+
 // Peak resident memory of a running process, in kB.
 long PeakKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -228,34 +238,45 @@ TEST(DoorLine, AnApplicationCompleteAtTheClosingScreenIsKeptHoweverTheCallEnds) 
 }
 
 // Four MiB typed at once while the door still asks what the terminal is:
-// a few keys are kept, the rest dropped, and the caller is then served.
+// a few keys are kept, the rest dropped or left waiting in the line, and
+// the caller is then served.
 TEST(DoorLine, AFloodBeforeTheStartIsBoundedAndTheCallerThenServed) {
   testing::TempDir dir;
   Service service({"--door", "--telnet"});
   const int s = service.Connect();
   ASSERT_GE(s, 0);
+  // The caller says who it is, then only reads: its answers would queue
+  // behind the flood, as any real client's would.
+  Caller caller(s, true);
+  caller.set_answering(false);
   std::thread flood([s] {
     const std::string chunk(64 * 1024, 'a');
     for (int i = 0; i < 64; ++i) {
       if (::send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
     }
   });
-  Caller caller(s, true);
   // Reads (and so lets the flood through) until the menu shows: the
   // flood's first key ends the intro.
   const bool menu = caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 60);
-  flood.join();
+  if (!menu) {
+    ::shutdown(s, SHUT_RDWR);
+    flood.join();
+  }
   ASSERT_TRUE(menu) << caller.screen().Dump();
   const pid_t door = service.Door();
   ASSERT_GT(door, 0);
-  EXPECT_LT(PeakKb(door), 16 * 1024);
-  caller.Type("\x1b[A\r");  // Up to Quit, Enter
-  EXPECT_TRUE(caller.RunUntilClosed(30));
+  EXPECT_LT(PeakKb(door), kPeakLimitKb);
+  // The flood is still in the line, the end of the connection behind it:
+  // the caller's line drops (a reset), and the door is gone at once.
+  const linger drop{1, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+  ::shutdown(s, SHUT_RDWR);  // the flood's send ends
+  flood.join();
   ::close(s);
-  EXPECT_EQ(service.Log(), "zyrapp: node 1, alias \"\": quit at the menu\n");
+  EXPECT_EQ(service.Log(), "zyrapp: node 1, alias \"\": hung up\n");
 }
 
-// A terminal type of a mebibyte and a subnegotiation past every bound:
+// A terminal type and a subnegotiation past every bound:
 // neither is kept, neither is typed.
 TEST(DoorLine, OversizedNegotiationIsDroppedWhole) {
   testing::TempDir dir;
@@ -263,11 +284,10 @@ TEST(DoorLine, OversizedNegotiationIsDroppedWhole) {
   const int s = service.Connect();
   ASSERT_GE(s, 0);
   Caller caller(s, true);
-  caller.set_terminal_type(std::string(1 << 20, 'T'));
-  // An unknown option's subnegotiation of 64 KiB of letters that would
-  // be keys, then Up to Quit and Enter.
+  caller.set_terminal_type(std::string(20 * 1024, 'T'));
+  // An unknown option's subnegotiation of letters that would be keys.
   std::string sub = {'\xff', '\xfa', '\x42'};
-  sub += std::string(64 * 1024, 'q');
+  sub += std::string(20 * 1024, 'q');
   sub += {'\xff', '\xf0'};
   ASSERT_EQ(::send(s, sub.data(), sub.size(), MSG_NOSIGNAL), static_cast<ssize_t>(sub.size()));
   ASSERT_TRUE(caller.RunUntil([&] { return ShowsIntro(caller); }, 30));
@@ -275,7 +295,7 @@ TEST(DoorLine, OversizedNegotiationIsDroppedWhole) {
   ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows(".Quit."); }, 30));
   const pid_t door = service.Door();
   ASSERT_GT(door, 0);
-  EXPECT_LT(PeakKb(door), 16 * 1024);
+  EXPECT_LT(PeakKb(door), kPeakLimitKb);
   caller.Type("\x1b[A\r");
   EXPECT_TRUE(caller.RunUntilClosed(30));
   ::close(s);
@@ -366,6 +386,39 @@ TEST(DoorLine, TheFirstScreenDoesNotWaitForAnswers) {
     ::close(s);
     service.Log();
   }
+}
+
+// A caller's window of 80x24 shows the 80x25 screen through a view of 24
+// rows that follows the cursor: rows 2-25 at the end, where the cursor is
+// on row 25, as the local program leaves them, and never a scroll.
+TEST(DoorLine, An80x24CallerFinishesThroughAView) {
+  testing::TempDir dir;
+  Service service({"--door", "--telnet"});
+  const int s = service.Connect();
+  ASSERT_GE(s, 0);
+  Caller caller(s, true, 24, 80);
+  ASSERT_TRUE(caller.RunUntil([&] { return ShowsIntro(caller); }, 30));
+  caller.Type(CallerKeys("courier_empty.keys", "short window"));
+  EXPECT_TRUE(caller.RunUntilClosed(60));
+  ::close(s);
+  const std::string log = service.Log();
+  const auto apps = Applications("spool");
+  ASSERT_EQ(apps.size(), 1u) << log;
+  EXPECT_EQ(Read(fs::path("spool") / apps[0]), ExpectedApplication("short window"));
+  std::istringstream final_snapshot(
+      Read(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/expected/final.txt"));
+  std::string line;
+  while (std::getline(final_snapshot, line) && line != "glyphs") {
+  }
+  std::getline(final_snapshot, line);  // row 1, above the view
+  for (int r = 0; r < 24 && std::getline(final_snapshot, line); ++r) {
+    std::string shown;
+    for (const char c : caller.screen().Row(r)) {
+      AppendUtf8(shown, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    }
+    EXPECT_EQ("|" + shown + "|", line) << "row " << r + 2;
+  }
+  EXPECT_EQ(caller.screen().scrolls(), 0);
 }
 
 // A DOOR32.SYS whose comm handle is open but no socket (here the board's

@@ -1,12 +1,15 @@
 // `cmake --install` into a staging folder: the program, a man page made from
-// its --help, and the licence.
+// its --help that sets every option apart, and in share/doc/zyrapp the README
+// with everything it links to, the changelog and the licence.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -23,6 +26,17 @@ namespace fs = std::filesystem;
                               program.string() + "' --window < /dev/null > /dev/null 2> err.txt";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What follows each `start` in `text`, up to the first of `ends`.
+std::vector<std::string> Quoted(const std::string& text, const std::string& start,
+                                const char* ends) {
+  std::vector<std::string> found;
+  for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+    const size_t from = at + start.size();
+    found.push_back(text.substr(from, text.find_first_of(ends, from) - from));
+  }
+  return found;
 }
 
 TEST(Install, TheProgramItsManPageAndTheLicence) {
@@ -59,6 +73,50 @@ TEST(Install, TheProgramItsManPageAndTheLicence) {
   EXPECT_NE(err.find("zyrapp: cannot open a window: "), std::string::npos) << err;
   EXPECT_EQ(err.find("module"), std::string::npos) << err;
 #endif
+
+  // The installed README finds what it links to beside it: its pictures and
+  // the door's guide.
+  const fs::path doc = stage / "share/doc/zyrapp";
+  const std::string readme = testing::ReadFile(doc / "README.md");
+  ASSERT_FALSE(readme.empty());
+  EXPECT_TRUE(fs::exists(doc / "CHANGELOG.md"));
+  int links = 0;
+  for (const std::string& target : Quoted(readme, "](docs/", ")#")) {
+    EXPECT_TRUE(fs::exists(doc / ("docs/" + target))) << target;
+    ++links;
+  }
+  EXPECT_GE(links, 4) << "the pictures and the door's guide";
+  EXPECT_NE(testing::ReadFile(doc / "docs/door.md").find("# "), std::string::npos);
+}
+
+// help2man takes an option's text from after two blanks; with one, the text
+// runs into the option's name. As man shows the page, every option stands
+// on a line of its own, its text below it.
+TEST(Install, TheManPageSetsEveryOptionApartFromItsText) {
+  const fs::path page = fs::path(ZYRAPP_BINARY).parent_path() / "zyrapp.1";
+  ASSERT_TRUE(fs::exists(page));
+  testing::TempDir dir;
+  const std::string command =
+      "MANWIDTH=80 MAN_KEEP_FORMATTING= man -l '" + page.string() + "' 2>&1 | col -bx > page.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string shown = testing::ReadFile("page.txt");
+  EXPECT_NE(
+      shown.find("\n       --date MM-DD-YYYY\n              use this date instead of today's"),
+      std::string::npos)
+      << shown;
+
+  const std::string help = testing::RunZyrapp({"--help"}).out;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    // An option, then its text after two blanks or on the next line.
+    const size_t end = line.find("  ", 2);
+    const std::string option = line.substr(
+        line.find('-'), end == std::string::npos ? std::string::npos : end - line.find('-'));
+    EXPECT_NE(shown.find("\n       " + option + "\n"), std::string::npos)
+        << "\"" << option << "\" is not set apart in\n"
+        << shown;
+  }
 }
 
 #ifdef ZYR_WITH_WINDOW

@@ -10,6 +10,7 @@
 #include "support/corpus.h"
 #include "support/png_read.h"
 #include "support/run_binary.h"
+#include "support/snapshot_grid.h"
 #include "support/temp_dir.h"
 
 namespace zyr {
@@ -113,6 +114,18 @@ TEST(Render, RefusesWhatItCannotDrawOrWrite) {
     EXPECT_EQ(r.status, 2) << c.args[1];
     EXPECT_EQ(r.err, c.error);
   }
+  // The viewer shows the text screen alone: a picture of the graphics mode
+  // would be black, and is refused before anything is drawn.
+  WriteFile("keys", "{snap one text}\n{snap two vga2x}q");
+  auto r = RunZyrapp({"--view", "art.ans", "--script", "keys", "--snapshots", "s"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "zyrapp: keys:2: vga pictures show the graphics mode, which the viewer never shows: "
+            "use text or textNx\n");
+  r = RunZyrapp({"--view", "art.ans", "--snapshots", "s", "--png", "vga"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find("zyrapp: --png vga pictures the graphics mode"), 0u) << r.err;
+  EXPECT_FALSE(std::filesystem::exists("s/final-vga.png"));
 }
 
 // Whether each of a glyph row's 80 characters (UTF-8) is a blank.
@@ -122,20 +135,6 @@ std::vector<bool> Blanks(const std::string& row) {
     if ((static_cast<uint8_t>(row[i]) & 0xC0) != 0x80) blanks.push_back(row[i] == ' ');
   }
   return blanks;
-}
-
-// The glyph or colour grid of a snapshot: 25 rows between bars.
-std::vector<std::string> Grid(const std::string& snapshot, const std::string& name) {
-  std::vector<std::string> rows;
-  size_t at = snapshot.find(name + "\n");
-  if (at == std::string::npos) return rows;
-  at += name.size() + 1;
-  for (int row = 0; row < 25; ++row) {
-    const size_t end = snapshot.find('\n', at);
-    rows.push_back(snapshot.substr(at + 1, end - at - 2));
-    at = end + 1;
-  }
-  return rows;
 }
 
 // Real pieces, each chosen for what the art reading changes in it.
@@ -165,8 +164,8 @@ TEST(Render, ChosenCorpusFiles) {
       "art/kirkman-packs-blocktronics-6710/"
       "static__images__blocktronics__blocktronics-6710__om-farce.ans";
   const std::string snapshot = view(ice);
-  const auto glyphs = Grid(snapshot, "glyphs");
-  const auto backgrounds = Grid(snapshot, "background");
+  const auto glyphs = testing::SnapshotGrid(snapshot, "glyphs");
+  const auto backgrounds = testing::SnapshotGrid(snapshot, "background");
   ASSERT_EQ(backgrounds.size(), 25u);
   ASSERT_EQ(RunZyrapp({"--render", "ice.png", (corpus / ice).string()}).status, 0);
   const auto picture = ReadPng("ice.png");
@@ -191,7 +190,7 @@ TEST(Render, ChosenCorpusFiles) {
   // 24-bit colours: the text after them is drawn, and the picture shows
   // them exactly, beyond the 16.
   const std::string true_colour = "art/RetroTxt/ext__test__example_files__ZII-RTXT.ans";
-  const auto text = Grid(view(true_colour), "glyphs");
+  const auto text = testing::SnapshotGrid(view(true_colour), "glyphs");
   ASSERT_EQ(text.size(), 25u);
   EXPECT_NE(text[0] + text[1] + text[2] + text[3], std::string(320, ' '));
   ASSERT_EQ(RunZyrapp({"--render", "true.png", (corpus / true_colour).string()}).status, 0);
@@ -209,7 +208,7 @@ TEST(Render, ChosenCorpusFiles) {
   const auto r =
       RunZyrapp({"--view", (corpus / sauce).string(), "--script", "keys", "--snapshots", "s"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Grid(testing::ReadFile("s/status.txt"), "glyphs")[24].find(
+  EXPECT_EQ(testing::SnapshotGrid(testing::ReadFile("s/status.txt"), "glyphs")[24].find(
                 " ansilove by burps/fuel, 2017-07-20"),
             0u);
 }

@@ -3,9 +3,11 @@
 // sequence, Ctrl+C and the failures of a folder or file we may not write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,9 +231,7 @@ TEST(ApplicationFile, ASecondRunReplacesTheFirstAlsoWhenShorter) {
   ASSERT_EQ(r.status, 0);
   // One line on standard output says where it is and how to read it.
   const std::string path = (fs::current_path() / kApp).string();
-  EXPECT_EQ(r.out, "zyrapp: your application is in " + path +
-                       ", CP437 text with CR LF line ends (iconv -f CP437 " + path +
-                       " shows it in a UTF-8 terminal)\n");
+  EXPECT_EQ(r.out, "zyrapp: wrote " + path + " (CP437: iconv -f CP437 shows it)\n");
   ExpectFile(ReadFile(kApp), "courier_empty.app");
   EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
 }
@@ -273,12 +273,51 @@ TEST(ApplicationFile, AWritableFileIsRewrittenWhereTheFolderForbidsAReplace) {
   }
 }
 
+// XDG_STATE_HOME for the runs of one test: a folder of the test's own that
+// only the unprivileged user may write.
+class StateHome {
+ public:
+  explicit StateHome(const fs::path& path) : path_(path) {
+    const char* before = std::getenv("XDG_STATE_HOME");
+    if (before != nullptr) before_ = before;
+    fs::create_directory(path_);
+    EXPECT_EQ(::chown(path_.c_str(), 65534, 65534), 0);
+    fs::permissions(path_, fs::perms::owner_all);
+    ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
+  }
+  ~StateHome() {
+    if (before_) {
+      ::setenv("XDG_STATE_HOME", before_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+  }
+  fs::path Kept(const std::string& name) const { return path_ / "zyrapp" / name; }
+
+ private:
+  fs::path path_;
+  std::optional<std::string> before_;
+};
+
 // A folder or an application file the user may not write: the error report
-// and status 255, and the earlier application as it was.
-TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
-  for (const bool folder : {true, false}) {
-    SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
+// and status 255, the earlier application as it was, and the answers kept
+// in the user's own state folder, which the line after the report names.
+TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheAnswersElsewhere) {
+  struct Case {
+    const char* what;
+    fs::perms folder;
+    bool logo_stays;  // the folder keeps us from removing the logo file
+  };
+  const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const Case cases[] = {
+      {"read-only folder", fs::perms::all & ~write, true},
+      {"read-only file", fs::perms::all, false},
+      {"sticky folder, another user's file", fs::perms::all | fs::perms::sticky_bit, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
+    const StateHome state(dir.path() / "state");
     WriteFile(kApp, "earlier application\r\n");
     // A logo file anyone may write, so that the logo screen gets through
     // and the run fails at the application file itself.
@@ -286,22 +325,25 @@ TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
     fs::permissions(kLogo, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                fs::perms::group_write | fs::perms::others_read |
                                fs::perms::others_write);
-    fs::permissions(kApp, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // root's, and only root may write it
+    fs::permissions(kApp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
     WriteFile("keys", Script("courier_empty"));
     fs::permissions("keys", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const fs::perms write =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    fs::permissions(".", folder ? fs::perms::all & ~write : fs::perms::all);
+    fs::permissions(".", c.folder);
     const RunResult r = RunZyrapp({"--script", "keys", "--date", "07-04-1996", "--seed", "1"},
                                   fs::current_path(), /*unprivileged=*/true);
     EXPECT_EQ(r.status, 255) << r.err;
-    // The report as it was, then one line of ours that says what to do.
+    // The report as it was, then one line of ours that says what to do and
+    // where the answers are.
     EXPECT_EQ(r.err,
               "\nPermission denied in module ZIRODU   at address 0002:01C0\n"
               "zyrapp: cannot write zyr1996.app in " +
                   fs::current_path().string() +
                   " (permission denied): make it writable or remove it, or run zyrapp in "
-                  "another folder\n");
+                  "another folder; your application is kept in " +
+                  state.Kept(kApp).string() + "\n");
+    ExpectFile(ReadFile(state.Kept(kApp)), "courier_empty.app");
     EXPECT_EQ(ReadFile(kApp), "earlier application\r\n");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) {
@@ -310,8 +352,9 @@ TEST(ApplicationFile, NotWritableGivesTheErrorReportAndKeepsTheEarlierFile) {
     std::sort(names.begin(), names.end());
     // No temporary file is left; the logo file this run wrote is removed
     // where the folder lets us.
-    const std::vector<std::string> expected = folder ? std::vector<std::string>{"keys", kLogo, kApp}
-                                                     : std::vector<std::string>{"keys", kApp};
+    const std::vector<std::string> expected =
+        c.logo_stays ? std::vector<std::string>{"keys", "state", kLogo, kApp}
+                     : std::vector<std::string>{"keys", "state", kApp};
     EXPECT_EQ(names, expected);
   }
 }

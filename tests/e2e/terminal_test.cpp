@@ -382,8 +382,12 @@ TEST(Terminal, AWholeRunAsAPersonMakesIt) {
   const int file = static_cast<int>(s.Text(row).find("file")) + 1;
   ExpectCells(s, {{row, file, "f", kLightGrey}, {row, file + 1, "i", kDarkGrey}},
               "the closing line left on the normal screen");
-  EXPECT_EQ(s.Text(row + 1).rfind("zyrapp: your application is in ", 0), 0u)
+  EXPECT_EQ(s.Text(row + 1).rfind("zyrapp: wrote ", 0), 0u)
       << "the file line follows the closing screen\n"
+      << s.AllText();
+  EXPECT_NE(s.Text(row + 1).find(kApp + std::string(" (CP437: iconv -f CP437 shows it)")),
+            std::string::npos)
+      << "the file named once, on one row of 80\n"
       << s.AllText();
 
   const std::vector<std::string> lines = Lines(ReadFile(run.dir() / kApp));
@@ -820,7 +824,10 @@ class OwnTerminal {
     return -1;
   }
 
+  const std::filesystem::path& dir() const { return dir_.path(); }
+
  private:
+  testing::TempDir dir_;  // made, and made current, before the program starts
   int master_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
@@ -953,7 +960,8 @@ TEST(Terminal, TheCursorIsTheBlinkingUnderlineUntilTheEnd) {
   };
   for (const Case c :
        {Case{"Esc at the menu", "\x1b", 0, 0}, Case{"SIGTERM", nullptr, SIGTERM, 143},
-        Case{"a crash", nullptr, SIGSEGV, 128 + SIGSEGV}}) {
+        Case{"a crash", nullptr, SIGSEGV, 128 + SIGSEGV},
+        Case{"an abort", nullptr, SIGABRT, 128 + SIGABRT}}) {
     OwnTerminal term({"--graphics=braille", "--colors=16"});
     const std::string start = term.ReadUntil(
         [&](const std::string& got) { return got.find(underline) != std::string::npos; }, 5);
@@ -967,7 +975,28 @@ TEST(Terminal, TheCursorIsTheBlinkingUnderlineUntilTheEnd) {
         [&](const std::string& got) { return got.find(own) != std::string::npos; }, 5);
     EXPECT_NE(end.find(own), std::string::npos) << c.what;
     EXPECT_EQ(term.Wait(), c.status) << c.what;
+    // However the run ended, the logo file it wrote is gone.
+    EXPECT_FALSE(std::filesystem::exists(term.dir() / "tmp.$$$")) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace zyr
+
+namespace zyr {
+namespace {
+
+// An 80x24 terminal (the default window of many) shows the 80x25 screen
+// through a view of 24 rows that follows the cursor, and the run is the
+// run of any other size.
+TEST(Terminal, An80x24TerminalShowsTheScreenThroughAView) {
+  TerminalRun run(Launch().Window(80, 24).Arguments("--date=07-04-1996"));
+  ASSERT_TRUE(run.AtPause()) << run.Screen().AllText();
+  EXPECT_FALSE(run.ScreenShows("needs a terminal"));
+  run.tmux().Keys("y");
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_EQ(ReadFile(run.dir() / kApp),
+            ReadFile(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/expected/courier_empty.app"));
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ TEST(ScreenWriter, ColoursPerMode) {
   }
 }
 
+// Without the VGA's blinking (the viewer's iCE colours) the blink bit is a
+// bright background, shown in both halves of the blink.
+TEST(ScreenWriter, WithoutBlinkingBitSevenIsABrightBackground) {
+  TextScreen s;
+  s.WriteCell(1, 1, 'A', 0xC1);  // bit 7, red background, blue foreground
+  DisplayGrid grid;
+  const auto colour = [](int pc) { return ToTermColor(ColorMode::kTrueColor, kTextColors[pc]); };
+  TextScreenToGrid(s, ColorMode::kTrueColor, false, grid);
+  EXPECT_EQ(grid[0], (DisplayCell{' ', colour(1), colour(4)})) << "blinking: hidden, dark red";
+  s.SetBlinking(false);
+  for (const bool blink_on : {true, false}) {
+    TextScreenToGrid(s, ColorMode::kTrueColor, blink_on, grid);
+    EXPECT_EQ(grid[0], (DisplayCell{'A', colour(1), colour(12)})) << blink_on;
+  }
+}
+
 TEST(ScreenWriter, WritesOnlyWhatChanged) {
   TextScreen s;
   s.SetColors(14, 1);

@@ -1,6 +1,7 @@
 #include "machine/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -431,6 +432,76 @@ TEST(DosFiles, TheFileThisRunWroteIsRemovedAndNothingElse) {
   fs::rename("other", "tmp.$$$");  // a new file has taken the name
   dos.RemoveWrittenFile("tmp.$$$");
   EXPECT_EQ(ReadFile("tmp.$$$"), "someone else's");
+}
+
+// Runs `body` in a child process, without a core dump, and returns its exit
+// status, or 128 plus the signal that ended it.
+int StatusOf(const std::function<void()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(DosFiles, ACrashRemovesTheFileThisRunWroteAndDiesOfItsSignal) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    int signal;
+    bool taken_over;  // another file has taken the name since
+    bool removed;     // the run removed it before the crash
+  };
+  for (const Case c : {Case{"SIGSEGV", SIGSEGV, false, false},
+                       Case{"SIGABRT", SIGABRT, false, false}, Case{"SIGBUS", SIGBUS, false, false},
+                       Case{"SIGFPE", SIGFPE, false, false}, Case{"SIGILL", SIGILL, false, false},
+                       Case{"a file that took the name", SIGSEGV, true, false},
+                       Case{"after the run removed it", SIGSEGV, false, true}}) {
+    fs::remove("tmp.$$$");
+    const int status = StatusOf([&] {
+      Dos dos;
+      dos.Open("tmp.$$$", OpenMode::kWrite);
+      dos.Write("logo");
+      dos.Close();
+      if (c.taken_over) {
+        WriteFile("other", "someone else's");
+        fs::rename("other", "tmp.$$$");
+      }
+      if (c.removed) {
+        dos.RemoveWrittenFile("tmp.$$$");
+        WriteFile("tmp.$$$", "a later one");
+      }
+      ::raise(c.signal);
+    });
+    EXPECT_EQ(status, 128 + c.signal) << c.what;
+    if (c.taken_over) {
+      EXPECT_EQ(ReadFile("tmp.$$$"), "someone else's") << c.what;
+    } else if (c.removed) {
+      EXPECT_EQ(ReadFile("tmp.$$$"), "a later one") << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists("tmp.$$$")) << c.what;
+    }
+  }
+
+  // A handler that was there before still has its turn, after the file
+  // has gone.
+  fs::remove("tmp.$$$");
+  const int status = StatusOf([] {
+    struct sigaction before {};
+    before.sa_handler = [](int) { ::_exit(fs::exists("tmp.$$$") ? 41 : 42); };
+    sigemptyset(&before.sa_mask);
+    ::sigaction(SIGSEGV, &before, nullptr);
+    Dos dos;
+    dos.Open("tmp.$$$", OpenMode::kWrite);
+    dos.Close();
+    ::kill(::getpid(), SIGSEGV);
+  });
+  EXPECT_EQ(status, 42);
 }
 
 struct stat Stat(const char* name) {

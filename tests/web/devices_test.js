@@ -169,6 +169,7 @@ test('a phone types a whole run through input events and the on-screen keys', as
 
   const link = page.locator('#download');
   await link.waitFor({state: 'visible', timeout: 20000});
+  await spoken(page, 'the closing message', /^If You Have Finished .* current dir!!! \[pause\]$/);
   const [download] = await Promise.all([page.waitForEvent('download'), link.tap()]);
   const bytes = fs.readFileSync(await download.path());
   assert.deepEqual(bytes, fs.readFileSync(path.join(native, 'zyr1996.app')));

@@ -114,6 +114,19 @@ TEST(WebScreen, TheSpokenLineIsTheCursorsWithoutTheArt) {
   screen.MoveCursor(14, 1);
   EXPECT_EQ(SpokenLine(screen), "Address: " + std::string(71, 'x') + " yz");
   EXPECT_EQ(SpokenLine(TextScreen{}), "");
+  // The closing screen: its message is read with the prompt under it.
+  TextScreen closing;
+  auto write = [&](int row, int column, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      closing.at(row, column + int(i)) = Cell{uint8_t(text[i]), 0x07};
+    }
+  };
+  write(15, 1, "..............");
+  write(17, 10, "If  You  Have Finished");
+  write(18, 10, "Then Upload It.");
+  write(22, 36, "[pause]");
+  closing.MoveCursor(22, 43);
+  EXPECT_EQ(SpokenLine(closing), "If You Have Finished Then Upload It. [pause]");
 }
 
 TEST(WebScreen, TheGraphicsModeIsDoubledInTheMiddle) {

@@ -43,20 +43,45 @@ TEST(WindowOptions, ParsedAndRefused) {
   }
 }
 
-// Asked for a window where none can open, the program says so and ends
-// with the command line's status.
+// Asked for a window where none can open, the program names what is
+// wrong, in one line of its own (none of the libraries' below it), and
+// ends with the command line's status.
 TEST(WindowOptions, NoDisplayIsAClearError) {
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* line;
+  };
+  // Display names that no server here answers to.
+  const Case cases[] = {
+      {nullptr, nullptr,
+       "zyrapp: cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not "
+       "set)\n"},
+      {":2947", nullptr, "zyrapp: cannot open display :2947\n"},
+      {nullptr, "zyr-no-compositor",
+       "zyrapp: cannot reach the Wayland compositor zyr-no-compositor\n"},
+      {":2947", "zyr-no-compositor",
+       "zyrapp: cannot open display :2947, cannot reach the Wayland compositor "
+       "zyr-no-compositor\n"},
+  };
   std::vector<std::pair<std::string, std::string>> saved;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}) {
     if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
     ::unsetenv(name);
   }
-  testing::TempDir dir;
-  const auto result = testing::RunZyrapp({"--window"}, std::filesystem::current_path(), false, 20);
+  for (const Case& c : cases) {
+    if (c.display != nullptr) ::setenv("DISPLAY", c.display, 1);
+    if (c.wayland != nullptr) ::setenv("WAYLAND_DISPLAY", c.wayland, 1);
+    testing::TempDir dir;
+    const auto result =
+        testing::RunZyrapp({"--window"}, std::filesystem::current_path(), false, 20);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(result.status, 2) << c.line;
+    EXPECT_EQ(result.err, c.line);
+    EXPECT_FALSE(std::filesystem::exists("tmp.$$$"));
+  }
   for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
-  EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("zyrapp: cannot open a window: "), std::string::npos) << result.err;
-  EXPECT_FALSE(std::filesystem::exists("tmp.$$$"));
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,8 +94,9 @@ class WindowedRun {
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_RDWR);
       const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(null, 0);
-      ::dup2(null, 1);
+      ::dup2(out, 1);
       ::dup2(err, 2);
       ::setenv("DISPLAY", display.c_str(), 1);
       ::unsetenv("SDL_VIDEODRIVER");
@@ -159,16 +162,31 @@ class WindowX11 : public ::testing::Test {
     return ::pclose(p) == 0;
   }
 
-  // Waits for the program's window and gives it the keyboard.
+  // Waits for the program's window and gives it the keyboard (as the
+  // window manager does, where there is one).
   std::string FocusWindow() {
     std::string id;
-    if (!Xdotool("search --sync --name '^zyrapp$'", &id)) return {};
+    if (!Xdotool("search --sync --onlyvisible --name '^zyrapp'", &id)) return {};
     id = id.substr(0, id.find('\n'));
-    if (!Xdotool("windowfocus --sync " + id)) return {};
+    if (!Xdotool((wm_running_ ? "windowactivate --sync " : "windowfocus --sync ") + id)) return {};
     return id;
   }
 
+  // Waits until the window's title holds `word` (the run's phase); false
+  // after ten seconds.
+  bool WaitForTitle(const std::string& id, const std::string& word) {
+    for (int i = 0; i < 100; ++i) {
+      std::string title;
+      if (Xdotool("getwindowname " + id, &title) && title.find(word) != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   XServer server_;
+  bool wm_running_ = false;
 };
 
 // The same keys, as xdotool types them ("key" or "type" and its words) and
@@ -234,8 +252,8 @@ TEST_F(WindowX11, EveryEarlyEndLeavesNothingBehind) {
     const char* how;
     int status;
   };
-  for (const Case c : {Case{"close", 129}, Case{"SIGHUP", 129}, Case{"SIGTERM", 143},
-                       Case{"SIGINT", 130}, Case{"ctrl+c", 130}}) {
+  for (const Case c : {Case{"close", 129}, Case{"destroy", 129}, Case{"SIGHUP", 129},
+                       Case{"SIGTERM", 143}, Case{"SIGINT", 130}, Case{"ctrl+c", 130}}) {
     TempDir dir;
     WindowedRun run(server_.display(), {"--window", "--date", "07-04-1996", "--seed", "1996"});
     const std::string id = FocusWindow();
@@ -247,9 +265,18 @@ TEST_F(WindowX11, EveryEarlyEndLeavesNothingBehind) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(fs::exists(kLogo)) << c.how;
+    ASSERT_TRUE(WaitForTitle(id, "questionnaire")) << c.how;
     const std::string how = c.how;
     if (how == "close") {
       ASSERT_TRUE(testing::AskWindowToClose(server_.display(), std::stoul(id)));
+      // Answers are typed: the window asks first, and Enter confirms.
+      const unsigned long box = testing::WaitForWindowNamed(server_.display(), "Quit zyrapp");
+      ASSERT_NE(box, 0u) << "no confirmation came: " << run.Wait() << ReadFile("err.txt");
+      ASSERT_TRUE(Xdotool("key --window " + std::to_string(box) + " Return"));
+    } else if (how == "destroy") {
+      // Another client destroys the window: X11 answers the program's next
+      // request with an error, which ends the run as a hang-up.
+      ASSERT_TRUE(testing::DestroyWindowFromOutside(server_.display(), std::stoul(id)));
     } else if (how == "ctrl+c") {
       ASSERT_TRUE(Xdotool("key ctrl+c"));
     } else {
@@ -273,7 +300,7 @@ TEST_F(WindowX11, ADisplayThatGoesAwayHangsUp) {
     };
     TempDir dir;
     WindowedRun run(server.display(), {"--window"});
-    ASSERT_TRUE(xdotool("search --sync --name '^zyrapp$' windowfocus --sync"));
+    ASSERT_TRUE(xdotool("search --sync --onlyvisible --name '^zyrapp' windowfocus --sync"));
     if (in_questions) {
       ASSERT_TRUE(xdotool("key --delay 20 x Return"));
       for (int i = 0; i < 50 && !fs::exists(kLogo); ++i) {
@@ -286,6 +313,126 @@ TEST_F(WindowX11, ADisplayThatGoesAwayHangsUp) {
     EXPECT_FALSE(fs::exists(kLogo)) << in_questions;
     EXPECT_FALSE(fs::exists(kApp)) << in_questions;
   }
+}
+
+// The process's CPU time in seconds, every thread's (schedstat, in
+// nanoseconds).
+double CpuSeconds(pid_t pid) {
+  double total = 0;
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(tasks, ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ns = 0;
+    if (in >> ns) total += ns / 1e9;
+  }
+  return total;
+}
+
+// With a window manager (openbox), which minimises, resizes and closes as
+// desktops do.
+class WindowX11Wm : public WindowX11 {
+ protected:
+  void SetUp() override {
+    WindowX11::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed (tools/deps installs it)";
+    wm_ = ::fork();
+    if (wm_ == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", server_.display().c_str(), 1);
+      ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The window manager has taken over once it names its window on the
+    // root.
+    for (int i = 0; i < 100 && !wm_running_; ++i) {
+      wm_running_ = testing::WindowManagerRunning(server_.display());
+      if (!wm_running_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(wm_running_) << "openbox did not start";
+  }
+  void TearDown() override {
+    if (wm_ > 0) {
+      ::kill(wm_, SIGTERM);
+      ::waitpid(wm_, nullptr, 0);
+    }
+  }
+
+  // The window's inside size, as xdotool reports it.
+  std::pair<int, int> SizeOf(const std::string& id) {
+    std::string out;
+    if (!Xdotool("getwindowgeometry " + id, &out)) return {0, 0};
+    const size_t at = out.find("Geometry: ");
+    int w = 0, h = 0;
+    if (at != std::string::npos) std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h);
+    return {w, h};
+  }
+
+  pid_t wm_ = -1;
+};
+
+TEST_F(WindowX11Wm, AResizeBelowTheFrameKeepsTheWholeFrame) {
+  for (const bool aspect : {false, true}) {
+    TempDir dir;
+    std::vector<std::string> args = {"--window"};
+    if (aspect) args.push_back("--aspect");
+    WindowedRun run(server_.display(), args);
+    const std::string id = FocusWindow();
+    ASSERT_FALSE(id.empty()) << "no window came: " << ReadFile("err.txt");
+    ASSERT_TRUE(Xdotool("windowsize " + id + " 300 200"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto [w, h] = SizeOf(id);
+    EXPECT_GE(w, 720) << aspect;
+    EXPECT_GE(h, aspect ? 540 : 400) << aspect;
+  }
+}
+
+// Minimised, the window draws nothing and the intro stands still: the
+// process sleeps until an event comes, and the key that leaves the intro
+// still does.
+TEST_F(WindowX11Wm, AMinimisedWindowSleepsAndAKeyStillLeavesTheIntro) {
+  TempDir dir;
+  WindowedRun run(server_.display(), {"--window"});
+  const std::string id = FocusWindow();
+  ASSERT_FALSE(id.empty()) << "no window came: " << ReadFile("err.txt");
+  ASSERT_TRUE(WaitForTitle(id, "intro"));
+  ASSERT_TRUE(Xdotool("windowminimize --sync " + id));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double before = CpuSeconds(run.pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double used = CpuSeconds(run.pid()) - before;
+  // Drawing, the intro takes several per cent of a core (bench/window
+  // measures it); asleep, nearly nothing. A bound far from both.
+  EXPECT_LT(used / 2, 0.01) << "minimised, the window still works";
+  EXPECT_FALSE(fs::exists(kLogo)) << "the intro went on while minimised";
+  ASSERT_TRUE(Xdotool("key --window " + id + " x"));
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + id));
+  EXPECT_TRUE(WaitForTitle(id, "menu"));
+}
+
+// At the closing screen the application is complete: closing the window
+// ends the run as the pause key would, the file kept and its place said,
+// in the title beforehand and on standard output afterwards.
+TEST_F(WindowX11Wm, ClosingAtTheClosingScreenKeepsTheApplication) {
+  TempDir dir;
+  WindowedRun run(server_.display(), {"--window", "--date", "07-04-1996", "--seed", "1996"});
+  const std::string id = FocusWindow();
+  ASSERT_FALSE(id.empty()) << "no window came: " << ReadFile("err.txt");
+  std::string enters;
+  for (int i = 0; i < 52; ++i) enters += " Return";
+  ASSERT_TRUE(Xdotool("key --delay 20 x Return"));
+  ASSERT_TRUE(WaitForTitle(id, "questionnaire"));
+  ASSERT_TRUE(Xdotool("key --delay 10" + enters));
+  const std::string path = (fs::current_path() / kApp).string();
+  ASSERT_TRUE(WaitForTitle(id, "closing - saved as " + path));
+  ASSERT_TRUE(testing::AskWindowToClose(server_.display(), std::stoul(id)));
+  EXPECT_EQ(run.Wait(), 0) << ReadFile("err.txt");
+  EXPECT_TRUE(fs::exists(kApp));
+  EXPECT_FALSE(fs::exists(kLogo));
+  EXPECT_NE(ReadFile("out.txt").find(path), std::string::npos) << ReadFile("out.txt");
 }
 
 }  // namespace

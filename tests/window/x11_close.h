@@ -10,4 +10,17 @@ namespace zyr::testing {
 // opened.
 bool AskWindowToClose(const std::string& display, unsigned long window);
 
+// Destroys the window from another client, as a misbehaving program or a
+// window manager's kill can; false when the display cannot be opened.
+bool DestroyWindowFromOutside(const std::string& display, unsigned long window);
+
+// The id of a top-level window whose name begins with `prefix`, waiting up
+// to ten seconds for it; 0 when none comes. (xdotool's search misses
+// windows that carry no class, such as SDL's message boxes.)
+// Whether a window manager runs on the display (it has set
+// _NET_SUPPORTING_WM_CHECK on the root window).
+bool WindowManagerRunning(const std::string& display);
+
+unsigned long WaitForWindowNamed(const std::string& display, const std::string& prefix);
+
 }  // namespace zyr::testing

@@ -1,6 +1,7 @@
 #include "hosts/door/door_channel.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -73,6 +74,7 @@ std::unique_ptr<DoorChannel> DoorChannel::Open(int in_fd, int out_fd, DoorTransp
   }
   std::unique_ptr<DoorChannel> channel(new DoorChannel(in_fd, out_fd));
   channel->socket_ = IsSocket(out_fd);
+  channel->in_socket_ = IsSocket(in_fd);
   if (channel->socket_) {
     // Writes that wait are bounded (a caller who stops reading is gone
     // after a while); the board gets its socket back as it gave it.
@@ -124,7 +126,12 @@ ChannelRead DoorChannel::Read(std::string& into, int64_t timeout_ms) {
     if (g_end_signal != 0 || g_resized != 0) return ChannelRead::kWoken;
     if (hung_up_) return ChannelRead::kHungUp;
     const int64_t left = std::max<int64_t>(0, until - NowMs());
-    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+    // Past its limit the line is not read: what the caller sends waits in
+    // it, and a sender who goes on is held back by the line itself. A
+    // caller who hangs up on a socket is gone at once, however much of
+    // what it sent is still waiting.
+    const short wanted = static_cast<short>((read_limit_ > 0 ? POLLIN : 0) | POLLRDHUP);
+    pollfd fds[2] = {{in_fd_, wanted, 0}, {g_wake_read, POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left, 1000)));
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -135,14 +142,20 @@ ChannelRead DoorChannel::Read(std::string& into, int64_t timeout_ms) {
       DrainWake();
       return ChannelRead::kWoken;
     }
+    if (in_socket_ && (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+      hung_up_ = true;
+      return ChannelRead::kHungUp;
+    }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       char buffer[4096];
-      const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+      const ssize_t n = ::read(in_fd_, buffer, std::min(sizeof buffer, read_limit_));
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) {
         hung_up_ = true;  // end of input, a reset, or a line that broke
         return ChannelRead::kHungUp;
       }
+      bytes_read_ += static_cast<uint64_t>(n);
+      read_limit_ -= std::min(read_limit_, static_cast<size_t>(n));
       const std::string_view wire(buffer, static_cast<size_t>(n));
       if (!codec_) {
         into.append(wire);
@@ -224,6 +237,14 @@ WindowSize DoorChannel::Size() {
   }
   if (reported_) return *reported_;
   return size;
+}
+
+std::optional<size_t> DoorChannel::unsent() const {
+  int bytes = 0;
+  if (::ioctl(out_fd_, socket_ ? SIOCOUTQ : TIOCOUTQ, &bytes) != 0 || bytes < 0) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(bytes);
 }
 
 void DoorChannel::SetReportedSize(int rows, int columns) { reported_ = WindowSize{rows, columns}; }

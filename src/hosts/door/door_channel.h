@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ class DoorChannel : public TextChannel {
   }
   bool telnet() const { return codec_ != nullptr; }
   void SetReportedSize(int rows, int columns) override;
+  void SetReadLimit(size_t bytes) override { read_limit_ = bytes; }
+  uint64_t bytes_read() const override { return bytes_read_; }
+  std::optional<size_t> unsent() const override;
 
  private:
   DoorChannel(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -55,6 +59,7 @@ class DoorChannel : public TextChannel {
   int in_fd_;
   int out_fd_;
   bool socket_ = false;
+  bool in_socket_ = false;
   int saved_flags_ = -1;  // the socket's flags as the board gave it
   std::unique_ptr<TelnetCodec> codec_;
   std::optional<termios> saved_tty_;
@@ -62,6 +67,8 @@ class DoorChannel : public TextChannel {
   std::string restore_;
   bool hung_up_ = false;
   bool closed_ = false;
+  size_t read_limit_ = SIZE_MAX;
+  uint64_t bytes_read_ = 0;
 };
 
 }  // namespace zyr

@@ -213,9 +213,20 @@ int RunDoorMain(const std::vector<std::string>& args) {
       "node " + std::to_string(settings.node) + ", alias \"" + Printable(settings.alias) + "\": ";
   // Each caller's run has a folder of its own, so that callers at the same
   // time never share the logo file or the application.
+  errno = 0;
   auto work = WorkFolder::Make(spool, error, RunCaller{settings.node, settings.alias});
   if (!work) {
-    std::cerr << "zyrapp: " << who << "application lost: " << error << "\n";
+    const int cause = errno;
+    if (cause == ENOSPC || cause == EDQUOT) {
+      // No room for even a folder: the caller gets the report the program
+      // gives when its first file cannot be made, as a terminal shows it.
+      const FatalError full(FailSite::kFileOpenWrite, DosErrorMessage(cause));
+      channel->Write("\r\n" + ErrorReport(full) + "\r\n");
+      channel->Close();
+      std::cerr << "zyrapp: " << who << "application lost: disk full\n";
+    } else {
+      std::cerr << "zyrapp: " << who << "application lost: " << error << "\n";
+    }
     return kExitError;
   }
   if (::chdir(work->path().c_str()) != 0) {

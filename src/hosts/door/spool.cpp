@@ -89,14 +89,17 @@ std::optional<WorkFolder> WorkFolder::Make(const std::filesystem::path& spool, s
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr) {
-    error = "cannot make a working folder in " + spool.string() + ": " + std::strerror(errno);
+    const int cause = errno;
+    error = "cannot make a working folder in " + spool.string() + ": " + std::strerror(cause);
+    errno = cause;
     return std::nullopt;
   }
   const std::filesystem::path path(buffer.data());
-  // The lock is taken before anything is in the folder, so no other door
-  // ever takes it for one whose door is gone.
+  // The lock is taken before anything is in the folder (a door cleaning
+  // the spool holds it for a moment at most, and leaves a folder without
+  // its record alone), so no other door takes it for one whose door is gone.
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
     error = "cannot lock the working folder " + path.string() + ": " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     ::rmdir(path.c_str());
@@ -145,6 +148,15 @@ std::vector<std::string> CleanStaleRuns(const std::filesystem::path& spool) {
     // A folder whose lock is free has no door any more; the lock is held
     // while the folder goes, so no two doors clean the same one.
     if (::flock(dir, LOCK_EX | LOCK_NB) != 0) {
+      ::close(dir);
+      continue;
+    }
+    // A folder without its record is one a door is making now, unless it
+    // is older than any door takes for that.
+    struct stat record {
+    }, folder{};
+    if (::fstatat(dir, kRunCallerFile, &record, AT_SYMLINK_NOFOLLOW) != 0 &&
+        (::fstat(dir, &folder) != 0 || folder.st_mtime > std::time(nullptr) - 60)) {
       ::close(dir);
       continue;
     }

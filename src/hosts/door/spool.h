@@ -35,7 +35,8 @@ struct RunCaller {
 // door tells a folder whose door is gone.
 class WorkFolder {
  public:
-  // Makes the folder; on failure returns nothing with a one-line reason.
+  // Makes the folder; on failure returns nothing with a one-line reason
+  // (and errno says why mkdtemp failed, where it did).
   static std::optional<WorkFolder> Make(const std::filesystem::path& spool, std::string& error,
                                         const RunCaller& caller = {});
   WorkFolder(WorkFolder&& other) noexcept

@@ -17,8 +17,10 @@ namespace zyr {
 RgbImage RenderArtPicture(std::span<const Cell> cells, int columns, int letter_spacing, bool ice,
                           std::span<const int32_t> exact = {});
 
-// Writes the image as a PNG file at `path`: a regular file, replaced, or a
-// new one. On failure returns false and sets `error` to the reason.
-bool WritePngFile(const std::string& path, const RgbImage& image, std::string& error);
+// The same picture as the bytes of a PNG file. In the sixteen colours
+// alone it is made as palette indices, never as RGB pixels: a third of the
+// memory, and faster.
+std::string ArtPicturePng(std::span<const Cell> cells, int columns, int letter_spacing, bool ice,
+                          std::span<const int32_t> exact = {});
 
 }  // namespace zyr

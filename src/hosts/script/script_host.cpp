@@ -1,10 +1,6 @@
 #include "hosts/script/script_host.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "hosts/script/snapshot.h"
 #include "machine/failure.h"
@@ -21,24 +17,10 @@ namespace {
 // A snapshot name that is already a FIFO or a device would hold the run or
 // feed it elsewhere: only a regular file (or none yet) is written.
 void WriteSnapshotFile(const std::filesystem::path& path, const std::string& bytes) {
-  const RegularOpen opened =
-      OpenRegularFile(path.string(), O_WRONLY | O_CREAT, /*follow_links=*/true);
-  const auto fail = [&path](const std::string& reason) {
+  const std::string reason = WriteRegularFile(path.string(), bytes);
+  if (!reason.empty()) {
     throw RunEnded(kExitUsage, "zyrapp: cannot write snapshot " + path.string() + ": " + reason);
-  };
-  if (opened.fd < 0) fail(OpenFailureReason(opened));
-  int error = ::ftruncate(opened.fd, 0) == 0 ? 0 : errno;
-  for (size_t done = 0; error == 0 && done < bytes.size();) {
-    const ssize_t n = ::write(opened.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-    } else {
-      done += static_cast<size_t>(n);
-    }
   }
-  if (::close(opened.fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) fail(OpenFailureReason(RegularOpen{-1, error, 0}));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // the channel's own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,15 @@ class TextChannel {
   virtual bool awaiting_terminal_type() const { return false; }
   // The size a cursor-position report showed, for a line that tells none.
   virtual void SetReportedSize(int /*rows*/, int /*columns*/) {}
+  // The most bytes the next Reads may take from the line (0: none, only
+  // events wake them), where the line can leave the rest waiting in it.
+  virtual void SetReadLimit(size_t /*bytes*/) {}
+  // What was written and the line has not yet taken (a socket's or a
+  // tty's unsent queue), or nothing where the channel cannot tell.
+  virtual std::optional<size_t> unsent() const { return std::nullopt; }
+  // Every byte taken from the line so far, the line's own (a protocol's)
+  // included; 0 where the channel does not count them.
+  virtual uint64_t bytes_read() const { return 0; }
 };
 
 }  // namespace zyr

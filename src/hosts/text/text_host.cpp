@@ -44,6 +44,18 @@ constexpr int64_t kFirstScreenMs = 50;
 // question, then a return and blanks over what a terminal without ANSI
 // shows of it.
 constexpr const char* kAnsiQuestion = "\x1b[6n\r      \r";
+// What a caller may send once the run has started, however fast it sends:
+// a burst (a long paste, everything typed ahead) and a steady rate far
+// beyond typing. The rest waits in the line, so a flood costs the door
+// next to nothing.
+constexpr double kCallerBurstBytes = 16 * 1024;
+constexpr double kCallerBytesPerSecond = 2 * 1024;
+// An intro frame goes only while the line holds fewer unsent bytes.
+constexpr size_t kLineRoomBytes = 512;
+// A line that takes longer than this for an intro frame gets no more of
+// them: the intro goes on unseen, and a key's screen never waits behind
+// one (at 9,600 bps a frame takes over a second).
+constexpr double kFrameBudgetS = 0.25;
 // A caller's intro frames end with the cursor-position query instead.
 constexpr const char* kCallerFrameQuery = "\x1b[6n";
 
@@ -91,6 +103,8 @@ class TextHost : public Host {
   void CheckEvents();
   // A caller's limits, counted from the first screen on.
   void CheckLimits();
+  // The line's speed, from how its unsent queue drains while it is busy.
+  void MeasureLine(size_t unsent);
   // A cursor-position report from the caller: the ANSI question's, the
   // probe's (the size) or a frame's.
   void TakeReport(const CursorReport& report);
@@ -150,8 +164,18 @@ class TextHost : public Host {
   // A caller on a board's line, or nothing.
   std::optional<CallerLine> caller_;
   BbsInput bbs_;
-  size_t early_bytes_ = 0;   // kept in early_keys_ before the start
-  bool ansi_asked_ = false;  // kAnsiQuestion went, its answer not yet taken
+  uint64_t written_ = 0;  // every byte written to the terminal
+  size_t last_frame_bytes_ = 0;
+  // The line's speed in bytes a second (0 while unknown), and the sample
+  // it is measured from: when, what was unsent, what was written by then.
+  double line_bytes_per_s_ = 0;
+  int64_t line_sample_us_ = 0;
+  size_t line_unsent_ = 0;
+  uint64_t line_offered_ = 0;
+  size_t early_bytes_ = 0;             // kept in early_keys_ before the start
+  double intake_ = kCallerBurstBytes;  // what the caller may still send now
+  int64_t intake_us_ = 0;              // when intake_ was last topped up
+  bool ansi_asked_ = false;            // kAnsiQuestion went, its answer not yet taken
   bool ansi_answered_ = false;
   bool probe_answered_ = false;
   bool type_applied_ = false;  // the terminal's type was looked at
@@ -200,6 +224,7 @@ bool TextHost::Probe(std::string& error) {
   Relayout();
   started_ = true;
   start_ms_ = last_key_ms_ = NowMs();
+  intake_us_ = NowUs();
   return true;
 }
 
@@ -391,8 +416,23 @@ void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
   // Never longer than a second, so nothing is missed for long and a
   // caller's limits are kept.
   timeout_ms = std::clamp<int64_t>(timeout_ms, 0, 1000);
+  if (caller_ && started_) {
+    const int64_t now_us = NowUs();
+    intake_ = std::min(kCallerBurstBytes, intake_ + static_cast<double>(now_us - intake_us_) *
+                                                        1e-6 * kCallerBytesPerSecond);
+    intake_us_ = now_us;
+    channel_->SetReadLimit(static_cast<size_t>(intake_));
+    // A line held back is looked at again once a little may come.
+    if (intake_ < 1) timeout_ms = std::min<int64_t>(timeout_ms, 100);
+  }
   std::string bytes;
-  if (channel_->Read(bytes, timeout_ms) == ChannelRead::kHungUp) {
+  const uint64_t read_before = channel_->bytes_read();
+  const ChannelRead read = channel_->Read(bytes, timeout_ms);
+  if (caller_ && started_) {
+    const uint64_t taken = std::max<uint64_t>(channel_->bytes_read() - read_before, bytes.size());
+    intake_ = std::max(0.0, intake_ - static_cast<double>(taken));
+  }
+  if (read == ChannelRead::kHungUp) {
     if (caller_) HungUp();
     // End of input: the terminal is gone or its input was closed.
     throw FatalError(FailSite::kKeyboard, "Device I/O error");
@@ -426,6 +466,7 @@ void TextHost::Send(std::string& out, std::string_view after) {
   if (synchronized) out += "\x1b[?2026l";
   out += after;
   bell_ = false;
+  written_ += out.size();
   const bool written = channel_->Write(out);
   out.clear();
   if (!written) {
@@ -597,8 +638,17 @@ void TextHost::WaitForKey(Machine& machine) {
 void TextHost::EndFrame(Machine& machine) {
   CheckEvents();
   HandOver(&machine);
-  if (back_pressure_.MaySend(NowUs())) {
+  // A frame goes only once the line has taken nearly all of the ones
+  // before, answers to the frame queries or not: a slow line is never
+  // buried under frames, and a key's screen waits behind one at most.
+  const std::optional<size_t> unsent = channel_->unsent();
+  if (unsent) MeasureLine(*unsent);
+  const bool slow_line = line_bytes_per_s_ > 0 &&
+                         static_cast<double>(last_frame_bytes_) / line_bytes_per_s_ > kFrameBudgetS;
+  if (back_pressure_.MaySend(NowUs()) && (!unsent || *unsent < kLineRoomBytes) && !slow_line) {
+    const uint64_t before = written_;
     Present(machine);
+    last_frame_bytes_ = static_cast<size_t>(written_ - before);
   } else if (bell_) {
     std::string none;
     Send(none);
@@ -612,6 +662,24 @@ void TextHost::EndFrame(Machine& machine) {
     Pump(&machine, left_us > 0 ? (left_us + 999) / 1000 : 0);
     if (!machine.keyboard().empty()) break;
     if (left_us > 0) CheckEvents();
+  }
+}
+
+void TextHost::MeasureLine(size_t unsent) {
+  const int64_t now = NowUs();
+  const uint64_t offered = line_unsent_ + (written_ - line_offered_);
+  // Only while the line was busy all along (bytes waited at both ends of
+  // the time) does what it took tell its speed; a line that took some in
+  // one go (an acknowledgement) and is idle tells nothing.
+  if (line_sample_us_ > 0 && unsent > 0 && offered > unsent && now - line_sample_us_ >= 50'000) {
+    const double rate =
+        static_cast<double>(offered - unsent) * 1e6 / static_cast<double>(now - line_sample_us_);
+    line_bytes_per_s_ = line_bytes_per_s_ > 0 ? (line_bytes_per_s_ + rate) / 2 : rate;
+  }
+  if (line_sample_us_ == 0 || now - line_sample_us_ >= 50'000 || unsent == 0) {
+    line_sample_us_ = now;
+    line_unsent_ = unsent;
+    line_offered_ = written_;
   }
 }
 

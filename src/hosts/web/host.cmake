@@ -25,10 +25,10 @@ endif()
 
 # The run's exceptions (the end of a run, the error report) cross the
 # waits for keys and frames, which Asyncify unwinds and rewinds: every
-# layer is built with them. -Oz: the smallest module, and the intro's frame
-# still takes a small part of its time (bench/web_page.js).
+# layer is built with them. -O3 rather than -Oz: the page's work for an
+# intro frame or a key is 40 % less for 1.2 KiB more (bench/web_page.js).
 foreach(layer IN LISTS web_layers)
-  target_compile_options(${layer} PRIVATE -fexceptions -Oz)
+  target_compile_options(${layer} PRIVATE -fexceptions -O3)
 endforeach()
 
 set(web_dir ${CMAKE_BINARY_DIR}/web)
@@ -36,9 +36,9 @@ set(web_library ${CMAKE_CURRENT_LIST_DIR}/page_library.js)
 set(web_pre ${CMAKE_CURRENT_LIST_DIR}/page.js)
 add_executable(zyrweb ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${web_logic})
 target_link_libraries(zyrweb PRIVATE ${web_layers})
-target_compile_options(zyrweb PRIVATE -fexceptions -Oz)
+target_compile_options(zyrweb PRIVATE -fexceptions -O3)
 target_link_options(zyrweb PRIVATE
-  -fexceptions -Oz
+  -fexceptions -O3
   -sASYNCIFY
   # Room for the program's stack while it waits, with a margin.
   -sASYNCIFY_STACK_SIZE=65536
@@ -46,10 +46,13 @@ target_link_options(zyrweb PRIVATE
   # wait; these never are (the C library's formatting, writes and memory,
   # the C++ run time's casts, catches and errors, the file system's calls),
   # and the module is 4 KiB smaller without their instrumenting.
-  "-sASYNCIFY_REMOVE=['printf_core','fmt_fp','pop_arg','vsnprintf','vfprintf','__overflow','__fwritex','__shgetc','__stdio_*','fwrite','fputs','puts','fflush','__towrite','__toread','operator new*','operator delete*','dlmalloc','dlfree','__cxxabiv1::*','__dynamic_cast','__cxa_*','std::__2::system_error::*','std::__2::error_category::*','std::__2::__fs::*']"
+  "-sASYNCIFY_REMOVE=['printf_core','fmt_fp','pop_arg','vsnprintf','__overflow','__fwritex','__shgetc','__stdio_*','fwrite','__towrite','operator new*','malloc','free','__cxxabiv1::*','__dynamic_cast','__cxa_*','std::__2::system_error::*','std::__2::error_category::*','std::__2::__fs::*']"
   "-sASYNCIFY_IMPORTS=['zyr_page_wait_frame','zyr_page_wait_input','zyr_page_wait_restart']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=16MB
+  # The small allocator: the run makes few and small allocations, and the
+  # module is 2 KiB smaller.
+  -sMALLOC=emmalloc
   -sEXIT_RUNTIME=0
   -sFILESYSTEM=1
   --js-library ${web_library}

@@ -68,8 +68,9 @@ window['zyrPageStats'] = ZyrPage.stats;
     sheet.replaceSync(css);
     document.adoptedStyleSheets = [sheet];
   } catch (e) {
-    // A browser without constructed style sheets: a <style> element (which
-    // a strict policy would block, but such a browser predates them).
+    // A browser without constructed style sheets (before 2023): a <style>
+    // element, which a strict policy blocks there; the page still works,
+    // unstyled.
     var style = document.createElement('style');
     style.textContent = css;
     document.head.appendChild(style);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "hosts/web/web_host.h"
 #include "machine/cp437.h"
@@ -74,7 +76,22 @@ std::string SpokenLine(const TextScreen& screen) {
     int first = row;
     while (first > 1 && row - first < 4 && continues(first)) --first;
     std::string line = RowsText(screen, first, row);
-    if (!line.empty()) return line;
+    if (line.empty()) continue;
+    // A prompt alone ("[pause]") waits under what it is about: the
+    // paragraph above it is read with it (the closing message).
+    if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+      int last = first - 1;
+      while (last >= 1 && RowsText(screen, last, last).empty()) --last;
+      int top = last;
+      while (top > 1 && !RowsText(screen, top - 1, top - 1).empty()) --top;
+      if (last >= 1) {
+        std::string paragraph = RowsText(screen, top, last);
+        paragraph += ' ';
+        paragraph += line;
+        line = std::move(paragraph);
+      }
+    }
+    return line;
   }
   return {};
 }

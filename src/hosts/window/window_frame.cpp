@@ -94,6 +94,66 @@ FrameRect FitFrame(int width, int height, bool aspect) {
   return r;
 }
 
+int FirstScale(int usable_w, int usable_h, bool aspect) {
+  // A title bar and borders, which are not known before the window is shown.
+  constexpr int kFrameAllowanceW = 16;
+  constexpr int kFrameAllowanceH = 64;
+  const int frame_h = aspect ? kAspectFrameHeight : kFrameHeight;
+  const int across = (usable_w - kFrameAllowanceW) / kFrameWidth;
+  const int down = (usable_h - kFrameAllowanceH) / frame_h;
+  return std::max(1, std::min(across, down));
+}
+
+void ScaleFrame(const uint32_t* frame, const FrameRect& rect, uint32_t* out, int pitch,
+                int first_row, int end_row) {
+  if (end_row < 0 || end_row > rect.h) end_row = rect.h;
+  first_row = std::max(first_row, 0);
+  const int across = std::max(1, rect.w / kFrameWidth);
+  // The whole-number step: each source row as `whole` rows, `rows` in all.
+  const int whole = std::max(1, rect.h / kFrameHeight);
+  const int64_t rows = int64_t{kFrameHeight} * whole;
+  std::vector<uint32_t> blend(kFrameWidth);
+  const uint32_t* last_source = nullptr;
+  uint32_t* last_out = nullptr;
+  out += static_cast<ptrdiff_t>(first_row) * pitch;
+  for (int y = first_row; y < end_row; ++y, out += pitch) {
+    // Output row y covers [y * rows, (y + 1) * rows) in units of 1/rect.h
+    // of an intermediate row; as rows <= rect.h, it meets at most two.
+    const int64_t begin = y * rows;
+    const int64_t end = begin + rows;
+    const int64_t first = begin / rect.h;
+    const int64_t boundary = (first + 1) * rect.h;
+    const int source0 = static_cast<int>(std::min<int64_t>(first / whole, kFrameHeight - 1));
+    const int source1 = static_cast<int>(std::min<int64_t>((first + 1) / whole, kFrameHeight - 1));
+    const uint32_t* source = frame + static_cast<ptrdiff_t>(source0) * kFrameWidth;
+    if (end > boundary && source1 != source0) {
+      // Shared between two source rows, in 1/256ths.
+      const uint32_t w1 = static_cast<uint32_t>(((end - boundary) * 256 + rows / 2) / rows);
+      const uint32_t w0 = 256 - w1;
+      const uint32_t* next = frame + static_cast<ptrdiff_t>(source1) * kFrameWidth;
+      for (int x = 0; x < kFrameWidth; ++x) {
+        const uint32_t a = source[x], b = next[x];
+        const uint32_t rb = (((a & 0xFF00FFu) * w0 + (b & 0xFF00FFu) * w1) >> 8) & 0xFF00FFu;
+        const uint32_t g = (((a & 0x00FF00u) * w0 + (b & 0x00FF00u) * w1) >> 8) & 0x00FF00u;
+        blend[static_cast<size_t>(x)] = 0xFF000000u | rb | g;
+      }
+      source = blend.data();
+    } else if (source == last_source) {
+      // The same row as the one above: a copy of what was drawn there.
+      std::copy(last_out, last_out + rect.w, out);
+      continue;
+    }
+    uint32_t* o = out;
+    if (across == 1) {
+      std::copy(source, source + kFrameWidth, o);
+    } else {
+      for (int x = 0; x < kFrameWidth; ++x, o += across) std::fill(o, o + across, source[x]);
+    }
+    last_source = source == blend.data() ? nullptr : source;
+    last_out = out;
+  }
+}
+
 int64_t NextBlinkChangeUs(int64_t us) {
   // The cursor changes at every half of a half period, the characters
   // with every other of its changes.

@@ -45,6 +45,23 @@ FrameRect FitFrame(int width, int height, bool aspect);
 // The 4:3 frame's height: 720 across, as a CRT shows 640x480.
 inline constexpr int kAspectFrameHeight = 540;
 
+// The first window's size as a multiple of the frame: the largest whole
+// one whose window, with room for a window manager's frame around it, fits
+// the screen's usable area of `usable_w` x `usable_h`; at least 1.
+int FirstScale(int usable_w, int usable_h, bool aspect);
+
+// Draws the 720x400 `frame` at the size of `rect` into `out` (its first
+// pixel, rows `pitch` pixels apart). Across, every pixel becomes
+// rect.w / 720 of the same colour. Down, every row first becomes a whole
+// number of rows, as many as fit; the last step to rect.h (the 4:3 of
+// --aspect) then shares each output row between the at most two rows it
+// covers, in proportion, so that every row of the picture keeps the same
+// weight and strokes stay even. Without --aspect every row is a plain copy.
+// Only output rows `first_row` to `end_row` (not included) are drawn, `out`
+// still pointing at row 0.
+void ScaleFrame(const uint32_t* frame, const FrameRect& rect, uint32_t* out, int pitch,
+                int first_row = 0, int end_row = -1);
+
 // Draws the machine's current screen into `frame` (kFrameWidth x
 // kFrameHeight pixels, rows top to bottom; resized when it is not).
 void ComposeFrame(const Machine& machine, BlinkPhase phase, std::vector<uint32_t>& frame);

@@ -1,9 +1,18 @@
 // The window front end: the emulated PC's screen in a window of its own,
 // drawn pixel for pixel as the VGA shows it, with the PC's keys.
 //
-// Pieces: window_frame (the 720x400 picture and its place in the window),
-// window_keys (SDL's keys and text to DOS keys), display_watch (an X server
-// that goes away); this file ties them to SDL and to the Host interface.
+// Pieces: window_frame (the 720x400 picture, its place in the window and
+// its scaling), window_keys (SDL's keys and text to DOS keys), window_title
+// (the phase and the finished file in the title bar), display_watch (an X
+// server that goes away or refuses the window, a window fully covered);
+// this file ties them to SDL and to the Host interface.
+//
+// The picture is composed by the program, so the window shows it the
+// cheapest way there is: scaled into the window's own surface and handed
+// to the display as it is (shared memory on X11). A renderer of SDL's is
+// used only where a graphics card really does the work, or where one is
+// named in SDL_RENDER_DRIVER: a GPU emulated in software (Mesa's llvmpipe)
+// costs ten times the CPU and dozens of threads.
 #pragma once
 
 #include <SDL.h>
@@ -46,6 +55,12 @@ class WindowHost : public Host {
   void Show();
 
   SDL_Window* window() const { return window_; }
+  // The name of the way the window is drawn: "surface", or the name of the
+  // SDL renderer ("opengl", "software", ...).
+  std::string output_name() const;
+  // Whether the window is minimised, hidden or fully covered, and so draws
+  // nothing.
+  bool asleep() const { return hidden_ || covered_; }
 
  private:
   explicit WindowHost(const WindowOptions& options);
@@ -56,7 +71,18 @@ class WindowHost : public Host {
   void Pump(Machine& machine, int64_t timeout_ms);
   void Handle(Machine& machine, const SDL_Event& event);
   void HandOver(Machine& machine, std::vector<std::string> keys);
-  void CheckSignals();
+  // Ends the run when a signal came or the display refused the window.
+  void CheckEnds();
+  // The window manager asked to close the window.
+  void CloseAsked(Machine& machine);
+  // The title bar follows the run's phase.
+  void UpdateTitle(Machine& machine);
+  bool StartVideo(std::string& error);
+  bool StartRenderer(const char* named, std::string& error);
+  void DrawSurface(const Machine& machine, BlinkPhase phase);
+  static bool ApplicationComplete(Machine& machine);
+  // Asks whether to quit with the answers unsaved; true to quit.
+  bool ConfirmDiscard();
   void ToggleFullscreen();
   // Types the text that SDL handed over (and frees it).
   void PasteFrom(Machine& machine, char* text);
@@ -66,11 +92,25 @@ class WindowHost : public Host {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
+  // Without a renderer, the window's surface is drawn into.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // --aspect with a renderer: the whole-number step, filtered to 4:3.
+  SDL_Texture* whole_step_ = nullptr;
+  int whole_step_w_ = 0, whole_step_h_ = 0;
+  // The window's surface where its pixels are not 32-bit RGB.
+  SDL_Surface* staging_ = nullptr;
+  bool clear_ = true;  // the black around the frame must be drawn again
+  bool whole_update_ = true;
+  bool hidden_ = false;
+  bool covered_ = false;
+  bool seen_graphics_ = false;
+  std::string title_;
   SDL_AudioDeviceID audio_ = 0;
   bool audio_tried_ = false;
   std::vector<uint32_t> frame_;
+  std::vector<uint32_t> shown_;  // the frame drawn before this one
+  SDL_Rect band_{};              // what of the window changed with it
   FrameRect rect_;
   WindowKeys keys_;
   bool dirty_ = true;  // the window must be drawn again
