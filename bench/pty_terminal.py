@@ -90,4 +90,10 @@ def spawn(argv, env=None):
     proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=environment,
                             start_new_session=True)
     os.close(slave)
+    # Held, so that subprocess never reaps it: the caller waits for it by
+    # its pid.
+    _STARTED.append(proc)
     return proc.pid, master, Terminal()
+
+
+_STARTED = []
