@@ -181,6 +181,7 @@ def main():
     results = {k: [] for k in ("start", "bare_start", "peak", "bare_peak", "pss", "bare_pss",
                                "view", "vterm", "bare_cpu")}
     here = os.getcwd()
+    load = os.getloadavg()[0]  # a busy machine stretches the starts most
     with tempfile.TemporaryDirectory(prefix="zyr-goals-") as scratch:
         art = Path(scratch) / "art.ans"
         build_file(art, 10_000)
@@ -226,7 +227,8 @@ def main():
     for what, ours, floor, ratio, target, met in rows:
         table.append(f"| {what} | {ours} | {floor} | {ratio} | {target} | {'yes' if met else 'no'} |")
     table += readme_table.measured(f"{args.rounds} rounds, {len(results['pss'])} for the callers, "
-                                   f"{len(results['view'])} views")
+                                   f"{len(results['view'])} views; the machine's load average "
+                                   f"{load:.0f} at the start on {os.cpu_count()} cores")
     print("\n".join(table))
     if args.readme:
         readme_table.write(args.readme, "goals", table)

@@ -34,6 +34,17 @@
 #include "machine/machine.h"
 #include "machine/regular_file.h"
 
+#if defined(__SANITIZE_ADDRESS__) && defined(ZYR_WITH_WINDOW)
+// The sanitizer builds: the libraries behind the window's module (SDL and
+// the D-Bus client it starts) keep some memory to the end of the process;
+// the leak check looks at ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\n";
+}
+// ... and says nothing of them, so that standard error stays the program's.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace {
 
 int Usage(const std::string& message) {
