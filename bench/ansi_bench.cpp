@@ -4,16 +4,19 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ansi/art_piece.h"
 #include "ansi/renderer.h"
 #include "ansi/viewer.h"
-#include "machine/dos.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 
@@ -50,6 +53,16 @@ const std::vector<std::string>& Corpus() {
   return files;
 }
 
+// The whole corpus as one buffer, the files one after the other.
+const std::string& CorpusInOneBuffer() {
+  static const std::string all = [] {
+    std::string out;
+    for (const std::string& f : Corpus()) out += f;
+    return out;
+  }();
+  return all;
+}
+
 size_t CorpusBytes() {
   size_t total = 0;
   for (const std::string& f : Corpus()) total += f.size();
@@ -58,9 +71,10 @@ size_t CorpusBytes() {
 
 // How the bytes reach the renderer (and libvterm beside it).
 enum class Feed {
+  kOneBuffer,  // the whole corpus in one buffer, in one call, on one screen
   kWholeFile,  // the whole file in one call
   kOneByte,    // one byte per call, as the logo screen and the viewer hand them over
-  kViewer,     // as the viewer reads a file: block by block through the DOS file service
+  kViewer,     // as the viewer reads and draws a file: read once, drawn whole in its art reading
 };
 
 // The corpus files written once to a scratch directory, for the runs that
@@ -86,22 +100,22 @@ const std::vector<std::filesystem::path>& CorpusOnDisk() {
   return paths;
 }
 
-// Hands `file` (or the file at `path`) to `put` the way `feed` says.
+// The art of the file at `path` as the viewer loads it: read once, cut at
+// its end-of-file byte and SAUCE record.
+zyr::ArtFile LoadForViewer(const std::filesystem::path& path) {
+  std::string error;
+  std::optional<zyr::ArtFile> file = zyr::LoadArtFile(path, path.string(), {}, error);
+  if (!file) throw std::runtime_error(error);
+  return std::move(*file);
+}
+
+// Hands `file` to `put` the way `feed` says (the viewer's way is its own).
 template <typename Put>
-void FeedFile(Feed feed, const std::string& file, const std::filesystem::path& path, zyr::Dos& dos,
-              Put put) {
-  switch (feed) {
-    case Feed::kWholeFile:
-      put(std::string_view(file));
-      break;
-    case Feed::kOneByte:
-      for (size_t i = 0; i < file.size(); ++i) put(std::string_view(file).substr(i, 1));
-      break;
-    case Feed::kViewer:
-      dos.Open(path.string(), zyr::OpenMode::kRead);
-      while (!dos.Eof()) put(dos.ReadBlock());
-      dos.Close();
-      break;
+void FeedFile(Feed feed, const std::string& file, Put put) {
+  if (feed == Feed::kOneByte) {
+    for (size_t i = 0; i < file.size(); ++i) put(std::string_view(file).substr(i, 1));
+  } else {
+    put(std::string_view(file));
   }
 }
 
@@ -112,16 +126,27 @@ void RendererOnCorpus(benchmark::State& state, Feed feed) {
   NullHost host;
   zyr::Machine machine(host);
   for (auto _ : state) {
+    if (feed == Feed::kOneBuffer) {
+      machine.screen().SetColors(7, 0);
+      machine.screen().Clear();
+      zyr::AnsiRenderer renderer;
+      zyr::AnsiPutChar(machine, renderer, CorpusInOneBuffer());
+      benchmark::DoNotOptimize(machine.screen().cells().data());
+      continue;
+    }
     for (size_t f = 0; f < files.size(); ++f) {
       // Each file on a cleared screen with a fresh renderer, as the viewer
       // draws it.
       machine.screen().SetColors(7, 0);
       machine.screen().Clear();
       if (feed == Feed::kViewer) {
-        zyr::ViewAnsiFile(machine, paths[f], false);
+        // The viewer's own loading and drawing, every row kept.
+        const zyr::ArtFile art = LoadForViewer(paths[f]);
+        zyr::ArtDrawer drawer(machine, art);
+        drawer.Put(art.art);
       } else {
         zyr::AnsiRenderer renderer;
-        FeedFile(feed, files[f], paths[f], machine.dos(),
+        FeedFile(feed, files[f],
                  [&](std::string_view bytes) { zyr::AnsiPutChar(machine, renderer, bytes); });
       }
       benchmark::DoNotOptimize(machine.screen().cells().data());
@@ -137,12 +162,31 @@ void LibvtermOnCorpus(benchmark::State& state, Feed feed) {
   NullHost host;
   zyr::Machine machine(host);  // only for its DOS file service
   for (auto _ : state) {
+    if (feed == Feed::kOneBuffer) {
+      VTerm* vt = vterm_new(25, 80);
+      vterm_set_utf8(vt, 0);
+      VTermScreen* screen = vterm_obtain_screen(vt);
+      vterm_screen_reset(screen, 1);
+      // In 64 KiB writes: libvterm 0.1.4 crashes when the whole buffer is
+      // handed over in one.
+      const std::string& all = CorpusInOneBuffer();
+      for (size_t at = 0; at < all.size(); at += 65536) {
+        vterm_input_write(vt, all.data() + at, std::min<size_t>(65536, all.size() - at));
+      }
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
+      benchmark::DoNotOptimize(cell);
+      vterm_free(vt);
+      continue;
+    }
     for (size_t f = 0; f < files.size(); ++f) {
       VTerm* vt = vterm_new(25, 80);
       vterm_set_utf8(vt, 0);
       VTermScreen* screen = vterm_obtain_screen(vt);
       vterm_screen_reset(screen, 1);
-      FeedFile(feed, files[f], paths[f], machine.dos(),
+      // For the viewer's path, the file loaded the same way.
+      const std::string art = feed == Feed::kViewer ? LoadForViewer(paths[f]).art : files[f];
+      FeedFile(feed, art,
                [&](std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); });
       VTermScreenCell cell;
       vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
@@ -153,24 +197,21 @@ void LibvtermOnCorpus(benchmark::State& state, Feed feed) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
 }
 
-// The file service alone, as the viewer reads the files, nothing drawn: the
-// part of the Viewer figures that no renderer can make faster.
-void FileServiceOnCorpus(benchmark::State& state) {
+// The files read alone, as the viewer loads them, nothing drawn: the part of
+// the Viewer figures that no renderer can make faster.
+void FileReadingOnCorpus(benchmark::State& state) {
   const auto& paths = CorpusOnDisk();
-  NullHost host;
-  zyr::Machine machine(host);
   for (auto _ : state) {
     size_t seen = 0;
-    for (const auto& path : paths) {
-      FeedFile(Feed::kViewer, {}, path, machine.dos(),
-               [&](std::string_view bytes) { seen += bytes.size(); });
-    }
+    for (const auto& path : paths) seen += LoadForViewer(path).art.size();
     benchmark::DoNotOptimize(seen);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
 }
 
-BENCHMARK(FileServiceOnCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(FileReadingOnCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RendererOnCorpus, OneBuffer, Feed::kOneBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibvtermOnCorpus, OneBuffer, Feed::kOneBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RendererOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibvtermOnCorpus, WholeFile, Feed::kWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RendererOnCorpus, OneByte, Feed::kOneByte)->Unit(benchmark::kMillisecond);

@@ -34,7 +34,8 @@ void DoorIntroHalfBlocks(benchmark::State& state) {
   writer.SetOrigin(0, 0, true, true);
   DisplayGrid grid;
   std::string out;
-  HalfBlockFrame(intro.machine().vga(), false, grid, &intro.machine().graphics_text());
+  HalfBlockEncoder half_blocks;
+  half_blocks.Frame(intro.machine().vga(), false, grid, &intro.machine().graphics_text());
   writer.Render(grid, std::nullopt, out);
   size_t bytes = 0;
   for (auto _ : state) {
@@ -42,7 +43,7 @@ void DoorIntroHalfBlocks(benchmark::State& state) {
     intro.Frame();
     out.clear();
     state.ResumeTiming();
-    HalfBlockFrame(intro.machine().vga(), false, grid, &intro.machine().graphics_text());
+    half_blocks.Frame(intro.machine().vga(), false, grid, &intro.machine().graphics_text());
     writer.Render(grid, std::nullopt, out);
     bytes += out.size() + 4;  // and the frame's cursor query
   }
@@ -57,7 +58,8 @@ void DoorIntroBrailleLocal(benchmark::State& state) {
   ScreenWriter writer(ColorMode::k16);
   DisplayGrid grid;
   std::string out;
-  BrailleFrame(intro.machine().vga(), ColorMode::k16, grid, &intro.machine().graphics_text());
+  BrailleEncoder braille;
+  braille.Frame(intro.machine().vga(), ColorMode::k16, grid, &intro.machine().graphics_text());
   writer.Render(grid, std::nullopt, out);
   size_t bytes = 0;
   for (auto _ : state) {
@@ -65,7 +67,7 @@ void DoorIntroBrailleLocal(benchmark::State& state) {
     intro.Frame();
     out.clear();
     state.ResumeTiming();
-    BrailleFrame(intro.machine().vga(), ColorMode::k16, grid, &intro.machine().graphics_text());
+    braille.Frame(intro.machine().vga(), ColorMode::k16, grid, &intro.machine().graphics_text());
     writer.Render(grid, std::nullopt, out);
     bytes += out.size();
   }

@@ -7,12 +7,14 @@ import json
 import sys
 
 PAIRS = [
+    ("RendererOnCorpus/OneBuffer", "LibvtermOnCorpus/OneBuffer",
+     "ANSI renderer vs libvterm, real-art corpus, the whole corpus in one buffer"),
     ("RendererOnCorpus/WholeFile", "LibvtermOnCorpus/WholeFile",
      "ANSI renderer vs libvterm, real-art corpus, whole file per call"),
     ("RendererOnCorpus/OneByte", "LibvtermOnCorpus/OneByte",
      "ANSI renderer vs libvterm, real-art corpus, one byte per call"),
     ("RendererOnCorpus/Viewer", "LibvtermOnCorpus/Viewer",
-     "ANSI renderer vs libvterm, real-art corpus, read as the viewer reads (DOS file service)"),
+     "ANSI renderer vs libvterm, real-art corpus, the viewer's path (each file read once, drawn whole)"),
 ]
 
 
@@ -35,9 +37,9 @@ def main():
             print(f"{label}: ours {a['cpu_time']:.2f} {a['time_unit']}, "
                   f"theirs {b['cpu_time']:.2f} {b['time_unit']} (median CPU time), "
                   f"ours is {ratio:.2f}x as fast")
-    if "FileServiceOnCorpus" in m:
-        b = m["FileServiceOnCorpus"]
-        print(f"the DOS file service alone, reading the corpus as the viewer does: "
+    if "FileReadingOnCorpus" in m:
+        b = m["FileReadingOnCorpus"]
+        print(f"the files read alone, as the viewer loads the corpus: "
               f"{b['cpu_time']:.2f} {b['time_unit']} (median CPU time)")
     for name, b in sorted(m.items()):
         if "bytes_per_frame" in b:

@@ -53,9 +53,10 @@ double MedianFrameBytes(EncodeFrame encode) {
 
 // Bytes and CPU of one kitty frame from `encode`, the frame itself drawn
 // outside the timing.
-template <void (*Encode)(const Vga&, int, int, std::string&)>
+template <void (KittyEncoder::*Encode)(const Vga&, int, int, std::string&)>
 void IntroKittyWith(benchmark::State& state) {
   Intro field;
+  KittyEncoder encoder;
   size_t bytes = 0;
   std::string out;
   for (auto _ : state) {
@@ -63,17 +64,18 @@ void IntroKittyWith(benchmark::State& state) {
     field.Frame();
     out.clear();
     state.ResumeTiming();
-    Encode(field.vga(), 80, 25, out);
+    (encoder.*Encode)(field.vga(), 80, 25, out);
     bytes += out.size();
   }
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  KittyEncoder fresh;
   state.counters["median_bytes"] =
-      MedianFrameBytes([](const Vga& vga, std::string& o) { Encode(vga, 80, 25, o); });
+      MedianFrameBytes([&](const Vga& vga, std::string& o) { (fresh.*Encode)(vga, 80, 25, o); });
 }
-void IntroKitty(benchmark::State& state) { IntroKittyWith<EncodeKittyFrame>(state); }
+void IntroKitty(benchmark::State& state) { IntroKittyWith<&KittyEncoder::Encode>(state); }
 BENCHMARK(IntroKitty);
-void IntroKittyRgb(benchmark::State& state) { IntroKittyWith<EncodeKittyRgbFrame>(state); }
+void IntroKittyRgb(benchmark::State& state) { IntroKittyWith<&KittyEncoder::EncodeRgb>(state); }
 BENCHMARK(IntroKittyRgb);
 
 // Sixel at the frame's own size, and scaled for 8x16 cells (the 80x24 rows
@@ -106,7 +108,8 @@ void IntroBraille(benchmark::State& state) {
   ScreenWriter writer(mode);
   DisplayGrid grid;
   std::string out;
-  BrailleFrame(field.vga(), mode, grid);
+  BrailleEncoder braille;
+  braille.Frame(field.vga(), mode, grid);
   writer.Render(grid, std::nullopt, out);
   size_t bytes = 0;
   for (auto _ : state) {
@@ -114,7 +117,7 @@ void IntroBraille(benchmark::State& state) {
     field.Frame();
     out.clear();
     state.ResumeTiming();
-    BrailleFrame(field.vga(), mode, grid);
+    braille.Frame(field.vga(), mode, grid);
     writer.Render(grid, std::nullopt, out);
     bytes += out.size();
   }
@@ -122,8 +125,9 @@ void IntroBraille(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
   ScreenWriter fresh(mode);
   DisplayGrid fresh_grid;
+  BrailleEncoder fresh_braille;
   state.counters["median_bytes"] = MedianFrameBytes([&](const Vga& vga, std::string& o) {
-    BrailleFrame(vga, mode, fresh_grid);
+    fresh_braille.Frame(vga, mode, fresh_grid);
     fresh.Render(fresh_grid, std::nullopt, o);
   });
 }

@@ -6,8 +6,8 @@ viewer refuses files past 64 MiB) and times, round by round, two whole
 processes: `zyrapp --view FILE --snapshots DIR` without a terminal (the file
 read through once before the screen is taken over, then drawn, then the
 last screen written as text) and `zyr_vterm_view FILE`, which reads the same
-file block by block through the same DOS file service into an 80x25
-libvterm screen. User and kernel CPU of each child; medians.
+file once, as the viewer does, into an 80x25 libvterm screen. User and
+kernel CPU of each child; medians.
 
   python3 bench/view_cpu.py [--rounds N] [--megabytes M] ZYRAPP ZYR_VTERM_VIEW
 """

@@ -53,7 +53,8 @@ inline constexpr int32_t kExactFromBackground = -3;
 
 // A command letter with what it needs of its sequence, read once.
 struct AnsiCommand {
-  char letter = 0;  // the letter that ended the sequence
+  char letter = 0;             // the letter that ended the sequence
+  bool changes_exact = false;  // whether the two below change anything
   // H and f: the row and column from 0, not yet kept within the screen.
   // A to D: the count, at least 1.
   int16_t first = 0;

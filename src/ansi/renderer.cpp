@@ -150,10 +150,9 @@ class Rows {
 
 int End(const AnsiRenderer& r) { return (r.last_row + 1) * r.width; }
 
-// The bottom check: when the cursor has passed the bottom-right cell, the
-// rows move up and the cursor keeps its column on the last row.
-void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
-  if (r.cursor < End(r)) return;
+// The cursor stood past the bottom-right cell: the rows move up and the
+// cursor keeps its column on the last row.
+[[gnu::noinline]] void Scroll(Machine& m, AnsiRenderer& r, Rows& rows) {
   // With background 0 the new row is all zero bytes, an empty black row;
   // with another background it is empty in that background, except in the
   // art reading, where it is black as art editors leave it.
@@ -162,6 +161,12 @@ void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
   r.cursor = static_cast<int16_t>(r.cursor - r.width);
   m.screen().MoveCursor(std::max<int>(r.last_row, 1), 1);
   if (r.colour_sink != nullptr) r.colour_sink->Scrolled();
+}
+
+// The bottom check, after the cursor moved on or down.
+void BottomCheck(Machine& m, AnsiRenderer& r, Rows& rows) {
+  if (r.cursor >= End(r)) [[unlikely]]
+    Scroll(m, r, rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -220,40 +225,76 @@ int32_t Rgb(int red, int green, int blue) {
   return Clamp(red, 0, 255) << 16 | Clamp(green, 0, 255) << 8 | Clamp(blue, 0, 255);
 }
 
-// The values of a parameter text between semicolons, as RenditionOf takes
-// them; at most kMaxValues, the rest are not read.
-constexpr size_t kMaxArtValues = 64;
-size_t ValuesOf(std::string_view text, std::array<int, kMaxArtValues>& values) {
-  size_t count = 0;
-  for (;;) {
-    values[count++] = Param(text);
-    const size_t semicolon = text.find(';');
-    if (semicolon == std::string_view::npos || count == kMaxArtValues) return count;
-    text.remove_prefix(semicolon + 1);
+// The values of a parameter text between semicolons, in turn, as
+// RenditionOf takes them.
+class ValuesOfText {
+ public:
+  explicit ValuesOfText(std::string_view text) : text_(text) {}
+  bool Done() const { return done_; }
+  int Next() {
+    const int value = Param(text_);
+    const size_t semicolon = text_.find(';');
+    if (semicolon == std::string_view::npos) {
+      done_ = true;
+    } else {
+      text_.remove_prefix(semicolon + 1);
+    }
+    return value;
   }
+
+ private:
+  std::string_view text_;
+  bool done_ = false;
+};
+
+// The same, of values read already.
+class ValuesOfList {
+ public:
+  ValuesOfList(const int* values, size_t count) : values_(values), count_(count) {}
+  bool Done() const { return next_ == count_; }
+  int Next() { return values_[next_++]; }
+
+ private:
+  const int* values_;
+  size_t count_;
+  size_t next_ = 0;
+};
+
+// The next `count` values of `values` into `out`, if it has that many.
+template <typename Values>
+bool TakeValues(Values& values, int* out, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (values.Done()) return false;
+    out[k] = values.Next();
+  }
+  return true;
 }
 
 // m in the art reading: the values of the DOS reading, each also telling the
 // exact colour of what it changes, and the extended ones: 38;5;n and 48;5;n
-// (256 colours), 38;2;r;g;b and 48;2;r;g;b (24-bit).
-void DecodeArtRendition(std::string_view parameters, AnsiCommand& command) {
-  std::array<int, kMaxArtValues> values{};
-  const size_t count = ValuesOf(parameters, values);
-  for (size_t k = 0; k < count; ++k) {
-    const int value = values[k];
+// (256 colours), 38;2;r;g;b and 48;2;r;g;b (24-bit). One cut short takes the
+// values after it as its own and ends the list.
+template <typename Values>
+void DecodeArtRendition(Values values, AnsiCommand& command) {
+  while (!values.Done()) {
+    const int value = values.Next();
     if (value == 38 || value == 48) {
       const bool foreground = value == 38;
-      if (k + 2 < count && values[k + 1] == 5) {
-        const int n = Clamp(values[k + 2], 0, 255);
+      if (values.Done()) continue;
+      std::array<int, 4> more{};
+      Values after = values;
+      const int form = after.Next();
+      if (form == 5) {
+        if (!TakeValues(after, more.data(), 1)) return;
+        const int n = Clamp(more[0], 0, 255);
         SetExactColour(command, foreground, ExtendedColourNumber(n),
                        n < 16 ? kOwnColour : ExtendedColour(n));
-        k += 2;
-      } else if (k + 4 < count && values[k + 1] == 2) {
-        const int32_t rgb = Rgb(values[k + 2], values[k + 3], values[k + 4]);
+        values = after;
+      } else if (form == 2) {
+        if (!TakeValues(after, more.data(), 3)) return;
+        const int32_t rgb = Rgb(more[0], more[1], more[2]);
         SetExactColour(command, foreground, NearestVgaColour(rgb), rgb);
-        k += 4;
-      } else if (k + 1 < count && (values[k + 1] == 5 || values[k + 1] == 2)) {
-        return;  // cut short: the rest are its own values, not colours
+        values = after;
       }
       continue;
     }
@@ -270,12 +311,18 @@ void DecodeArtRendition(std::string_view parameters, AnsiCommand& command) {
 
 // t in the art reading: ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the
 // foreground, to a 24-bit colour; any other form does nothing.
-void DecodeArtTrueColour(std::string_view parameters, AnsiCommand& command) {
-  std::array<int, kMaxArtValues> values{};
-  const size_t count = ValuesOf(parameters, values);
-  if (count != 4 || (values[0] != 0 && values[0] != 1)) return;
-  const int32_t rgb = Rgb(values[1], values[2], values[3]);
-  SetExactColour(command, values[0] == 1, NearestVgaColour(rgb), rgb);
+template <typename Values>
+void DecodeArtTrueColour(Values values, AnsiCommand& command) {
+  std::array<int, 5> v{};
+  if (!TakeValues(values, v.data(), 4) || !values.Done() || (v[0] != 0 && v[0] != 1)) return;
+  const int32_t rgb = Rgb(v[1], v[2], v[3]);
+  SetExactColour(command, v[0] == 1, NearestVgaColour(rgb), rgb);
+}
+
+// Whether the art reading's exact colours change, once decoded.
+void NoteExactColours(AnsiCommand& command) {
+  command.changes_exact =
+      command.exact_foreground != kKeepExact || command.exact_background != kKeepExact;
 }
 
 // The command of a finished sequence: `parameters` is the pending sequence
@@ -295,13 +342,14 @@ AnsiCommand DecodeSequence(std::string_view parameters, char letter, AnsiReading
     command.first = static_cast<int16_t>(std::max<int>(Param(parameters), 1));
   } else if (letter == 'm') {
     if (reading == AnsiReading::kArt) {
-      DecodeArtRendition(parameters, command);
+      DecodeArtRendition(ValuesOfText(parameters), command);
     } else {
       command.colours = RenditionOf(parameters);
     }
   } else if (letter == 't' && reading == AnsiReading::kArt) {
-    DecodeArtTrueColour(parameters, command);
+    DecodeArtTrueColour(ValuesOfText(parameters), command);
   }
+  NoteExactColours(command);
   return command;
 }
 
@@ -371,12 +419,12 @@ int ColumnOf(const AnsiRenderer& r) { return r.cursor % r.width; }
       break;
     }
     case 't':  // the art reading's 24-bit colours: decoded as a colour change
-    case 'm':  // graphic rendition, then the console takes the colours
-      command.colours.Apply(r.foreground, r.background);
+      // Seven sequences in ten of real art change colours.
+      [[likely]] case 'm' :  // graphic rendition, then the console takes the colours
+                             command.colours.Apply(r.foreground, r.background);
       m.screen().SetColors(r.foreground, r.background);
-      if (command.exact_foreground != kKeepExact || command.exact_background != kKeepExact) {
+      if (command.changes_exact) [[unlikely]]
         SetExactColours(r, command);
-      }
       break;
     default:  // h, l, p: nothing beyond ending the sequence
       break;
@@ -491,16 +539,14 @@ void PutByRules(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
 // Returns where the bytes after it start, or 0 for anything else.
 size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading,
                    AnsiCommand& command) {
-  const size_t start = i;
   constexpr int kMaxValues = 16;
   constexpr int kMaxDigits = 4;  // so that every value is exact and in range
-  int count = 0, value = 0, digits = 0, first = 0, second = 0;
+  int count = 0, value = 0, digits = 0;
+  std::array<int, kMaxValues> values;
   RenditionOp colours;
   const auto take = [&] {
-    first = count == 0 ? value : first;
-    second = count == 1 ? value : second;
+    values[static_cast<size_t>(count++)] = value;
     colours = RenditionOp::Then(colours, OpOf(value));
-    ++count;
   };
   for (; i < n; ++i) {
     const unsigned b = bytes[i];
@@ -518,21 +564,21 @@ size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading
   if (i == n || !kEndsSequence[static_cast<size_t>(reading)][bytes[i]]) return 0;
   take();
   const char letter = static_cast<char>(bytes[i]);
-  if (reading == AnsiReading::kArt && (letter == 'm' || !kIsCommandLetter[bytes[i]])) {
-    // The art reading's colours, and its letters without a command.
-    command =
-        DecodeSequence({reinterpret_cast<const char*>(bytes + start), i - start}, letter, reading);
-    return i + 1;
-  }
   command = AnsiCommand{};
   command.letter = letter;
   if (letter == 'H' || letter == 'f') {
-    command.first = static_cast<int16_t>(first - 1);
-    command.second = static_cast<int16_t>(count > 1 ? second - 1 : -1);
+    command.first = static_cast<int16_t>(values[0] - 1);
+    command.second = static_cast<int16_t>(count > 1 ? values[1] - 1 : -1);
   } else if (letter >= 'A' && letter <= 'D') {
-    command.first = static_cast<int16_t>(std::max(first, 1));
+    command.first = static_cast<int16_t>(std::max(values[0], 1));
+  } else if (letter == 'm' && reading == AnsiReading::kArt) {
+    DecodeArtRendition(ValuesOfList(values.data(), static_cast<size_t>(count)), command);
+    NoteExactColours(command);
   } else if (letter == 'm') {
     command.colours = colours;
+  } else if (letter == 't' && reading == AnsiReading::kArt) {
+    DecodeArtTrueColour(ValuesOfList(values.data(), static_cast<size_t>(count)), command);
+    NoteExactColours(command);
   }
   return i + 1;
 }
@@ -540,14 +586,14 @@ size_t DecodeShort(const uint8_t* bytes, size_t i, size_t n, AnsiReading reading
 // A short sequence from bytes[i] on (just after "ESC ["), by its shortcut
 // when one was kept, else decoded and kept: its command runs. Returns where
 // the bytes after it start, or 0 (and nothing done) for anything else.
-size_t ShortSequence(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t i, size_t n) {
-  AnsiCommand command;
+size_t ShortSequence(Machine& m, AnsiRenderer& r, const std::array<bool, 256>& ends_sequence,
+                     const uint8_t* bytes, size_t i, size_t n) {
   ShortcutCache::Entry* slot = nullptr;
   uint64_t key = 0;
   if (ansi_detail::kWordAtATime && n - i >= 8) {
     const uint64_t word = ansi_detail::Load8(bytes + i);
     if (const size_t length = ansi_detail::ParameterRunLength(word)) {
-      if (!EndsSequence(r, bytes[i + length - 1])) return 0;
+      if (!ends_sequence[bytes[i + length - 1]]) return 0;
       key = ansi_detail::KeyOfWord(word, length);
       slot = &r.fast.shortcuts.Slot(key);
       if (slot->key == key) {
@@ -556,6 +602,7 @@ size_t ShortSequence(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t i
       }
     }
   }
+  AnsiCommand command;
   const size_t after = DecodeShort(bytes, i, n, r.reading, command);
   if (after == 0) return 0;
   if (slot != nullptr) *slot = {key, command};
@@ -596,11 +643,12 @@ void EndSequenceFast(Machine& m, AnsiRenderer& r, bool gathered) {
 // Draws the visible characters from `i` on, up to a byte that the plain
 // state acts on or the end, as PlainByte draws them one by one; returns
 // where it stopped.
-size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, size_t i, size_t n) {
+size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, int end, const uint8_t* bytes, size_t i,
+                size_t n) {
   const uint8_t attr = Attribute(r);
   const int width = r.width;
   // Row by row, so that no run passes the end of a row in the ring.
-  while (i < n && IsDrawn(bytes[i])) {
+  while (i < n && ansi_detail::kDrawn[bytes[i]]) {
     // The full screen's width is known, and dividing by it is cheap.
     const int row =
         width == TextScreen::kColumns ? r.cursor / TextScreen::kColumns : r.cursor / width;
@@ -608,14 +656,15 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
     const size_t limit = std::min(n, i + static_cast<size_t>(width - column));
     const size_t from = i;
     i = ansi_detail::CopyText(bytes, i, limit, rows.Row(row) + column, attr);
-    if (r.colour_sink != nullptr) {
+    if (r.colour_sink != nullptr) [[unlikely]] {
       for (size_t k = 0; k < i - from; ++k) {
         r.colour_sink->Drawn(r.cursor + static_cast<int>(k), r.exact_foreground,
                              r.exact_background);
       }
     }
     r.cursor = static_cast<int16_t>(r.cursor + static_cast<int>(i - from));
-    BottomCheck(m, r, rows);
+    if (r.cursor >= end) [[unlikely]]
+      Scroll(m, r, rows);
   }
   return i;
 }
@@ -624,6 +673,8 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
 [[gnu::noinline]] void PutFast(Machine& m, AnsiRenderer& r, const uint8_t* bytes, size_t n) {
   Rows rows(m.screen(), r);
   const std::array<bool, 256>& ends_parameters = kEndsParameters[static_cast<size_t>(r.reading)];
+  const std::array<bool, 256>& ends_sequence = kEndsSequence[static_cast<size_t>(r.reading)];
+  const int end = End(r);
   size_t i = 0;
   while (i < n) {
     if (r.in_sequence) {
@@ -642,11 +693,11 @@ size_t DrawText(Machine& m, AnsiRenderer& r, Rows& rows, const uint8_t* bytes, s
       SequenceByte(m, r, bytes[i++]);
       continue;
     }
-    i = DrawText(m, r, rows, bytes, i, n);
+    i = DrawText(m, r, rows, end, bytes, i, n);
     if (i == n) break;
     const uint8_t byte = bytes[i++];
     if (byte == kEsc && i < n && bytes[i] == '[') {
-      if (const size_t after = ShortSequence(m, r, bytes, i + 1, n)) {
+      if (const size_t after = ShortSequence(m, r, ends_sequence, bytes, i + 1, n)) {
         i = after;
         continue;
       }
@@ -693,6 +744,16 @@ Fast FastOf(const AnsiRenderer& r) {
   }
 }
 
+// A sequence's letter handed over alone, its parameters kept as they came.
+[[gnu::noinline]] void EndOneByOne(Machine& m, AnsiRenderer& r, uint8_t letter) {
+  // Fast::kParameters leaves room for the letter.
+  r.pending_bytes[r.pending_size++] = static_cast<char>(letter);
+  EndSequenceFast(m, r, true);
+  r.in_sequence = false;
+  r.pending_size = 0;
+  r.fast.fast = FastOf(r);
+}
+
 }  // namespace
 
 // One byte per call is how the program's own loops read files: the
@@ -702,13 +763,13 @@ Fast FastOf(const AnsiRenderer& r) {
 void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) {
   AnsiRenderer& r = renderer;
   ansi_detail::FastPaths& f = r.fast;
-  if (ch.size() == 1) {
-    const auto byte = static_cast<uint8_t>(ch[0]);
-    if (f.fast == Fast::kPlain) {
-      const int cursor = r.cursor;
-      if (IsDrawn(byte) && cursor + 1 < TextScreen::kRows * TextScreen::kColumns) {
-        machine.screen().RingCell(cursor) = Cell{byte, Attribute(r)};
-        r.cursor = static_cast<int16_t>(cursor + 1);
+  if (ch.size() != 1) return Put(machine, r, ch);
+  const auto byte = static_cast<uint8_t>(ch[0]);
+  switch (f.fast) {
+    case Fast::kPlain:
+      if (IsDrawn(byte) && r.cursor + 1 < TextScreen::kRows * TextScreen::kColumns) {
+        machine.screen().RingCell(r.cursor) = Cell{byte, Attribute(r)};
+        ++r.cursor;
         return;
       }
       if (byte == kEsc) {
@@ -716,29 +777,27 @@ void AnsiPutChar(Machine& machine, AnsiRenderer& renderer, std::string_view ch) 
         f.fast = Fast::kEscape;
         return;
       }
-    } else if (f.fast == Fast::kParameters) {
+      break;
+    case Fast::kParameters:
       if (!kEndsParameters[static_cast<size_t>(r.reading)][byte]) {
         r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
         f.gathered_key = f.gathered_key << 8 | byte;
         if (r.pending_size == AnsiRenderer::kMaxPending) f.fast = Fast::kNone;
         return;
       }
-      if (byte != '"') {
-        // Fast::kParameters leaves room for the letter.
-        r.pending_bytes[r.pending_size++] = static_cast<char>(byte);
-        EndSequenceFast(machine, r, true);
-        r.in_sequence = false;
-        r.pending_size = 0;
-        f.fast = FastOf(r);
+      if (byte != '"') return EndOneByOne(machine, r, byte);
+      break;
+    case Fast::kEscape:
+      if (byte == '[') {
+        r.pending_bytes[1] = '[';
+        r.pending_size = 2;
+        f.gathered_key = 0;
+        f.fast = Fast::kParameters;
         return;
       }
-    } else if (f.fast == Fast::kEscape && byte == '[') {
-      r.pending_bytes[1] = '[';
-      r.pending_size = 2;
-      f.gathered_key = 0;
-      f.fast = Fast::kParameters;
-      return;
-    }
+      break;
+    case Fast::kNone:
+      break;
   }
   Put(machine, r, ch);
 }

@@ -55,6 +55,11 @@ struct AnsiRenderer {
   // bytes after its sequence are drawn exactly as without the bound.
   static constexpr size_t kMaxPending = 16 * 1024;
 
+  // Written out, not defaulted: a renderer made by make_unique or with {}
+  // would otherwise first have all its bytes cleared, the 16 KiB of
+  // pending_bytes that nothing reads before it is written among them.
+  AnsiRenderer() {}
+
   int16_t width = 0;  // 0 until the first call takes the screen size
   int16_t last_row = 0;
   int16_t last_column = 0;

@@ -26,7 +26,9 @@ enum class Fast : uint8_t {
 // Short sequences (ESC [, numbers between semicolons, a command letter) met
 // before, by their bytes, with their commands. Real art repeats a few dozen
 // of them thousands of times; one found here is not decoded again. The
-// command of such a sequence depends on its bytes alone.
+// command of such a sequence depends on its bytes alone. 512 slots: with 128,
+// a large file's sequences pushed each other out often enough to cost 2% of
+// the instructions and 5% of the mispredicted branches over the corpus.
 class ShortcutCache {
  public:
   struct Entry {
@@ -51,7 +53,7 @@ class ShortcutCache {
   }
 
  private:
-  static constexpr int kSlotBits = 7;
+  static constexpr int kSlotBits = 9;
   std::array<Entry, size_t{1} << kSlotBits> entries_{};
 };
 

@@ -3,6 +3,7 @@
 // which draws exactly the same.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +26,19 @@ inline constexpr uint8_t kLf = 10;
 // Whether the plain state draws `byte` as its glyph: all but the four above.
 constexpr bool IsDrawn(uint8_t byte) { return byte >= 32 || ((0x08002480u >> byte) & 1u) == 0; }
 
+// The same as a table, where a loop asks it of byte after byte.
+inline constexpr std::array<bool, 256> kDrawn = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = IsDrawn(static_cast<uint8_t>(b));
+  return table;
+}();
+
 // The visible characters from `i` up to `limit` or a byte the plain state
 // acts on, as cells from `cell` on, each with `attr`; returns where it
 // stopped.
 inline size_t CopyTextPlain(const uint8_t* bytes, size_t i, size_t limit, Cell* cell,
                             uint8_t attr) {
-  while (i < limit && IsDrawn(bytes[i])) *cell++ = Cell{bytes[i++], attr};
+  while (i < limit && kDrawn[bytes[i]]) *cell++ = Cell{bytes[i++], attr};
   return i;
 }
 

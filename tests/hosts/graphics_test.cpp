@@ -69,7 +69,7 @@ uint32_t BigEndian(const uint8_t* p) {
 TEST(Graphics, KittyFrameIsThePictureUnderOneId) {
   const Vga vga = StarFrame(1);
   std::string out;
-  EncodeKittyFrame(vga, 80, 25, out);
+  KittyEncoder().Encode(vga, 80, 25, out);
   // Chunks of at most 4096 characters, the keys in the first, m=0 last.
   std::string payload;
   size_t at = 0;
@@ -326,8 +326,8 @@ TEST(Graphics, BrailleWritesTheGraphicsTextAsText) {
   text.PrintText("Hi ");
   vga.SetPixel(100, 100, 20);  // a star below stays braille
   DisplayGrid plain, with_text;
-  BrailleFrame(vga, ColorMode::kTrueColor, plain);
-  BrailleFrame(vga, ColorMode::kTrueColor, with_text, &text);
+  BrailleEncoder().Frame(vga, ColorMode::kTrueColor, plain);
+  BrailleEncoder().Frame(vga, ColorMode::kTrueColor, with_text, &text);
   EXPECT_GE(plain[0].glyph, 0x2800u);
   EXPECT_EQ(with_text[0].glyph, U'H');
   EXPECT_EQ(with_text[1].glyph, U' ');
@@ -341,7 +341,7 @@ TEST(Graphics, BrailleWritesTheGraphicsTextAsText) {
   text.PrintText("Go");
   text.MoveCursor(24, 1);
   text.LineEnd();
-  BrailleFrame(vga, ColorMode::kTrueColor, with_text, &text);
+  BrailleEncoder().Frame(vga, ColorMode::kTrueColor, with_text, &text);
   EXPECT_EQ(with_text[0].glyph, U'G');
   text.Reset();
   EXPECT_EQ(text.cell(1, 1).ch, 0);
@@ -358,7 +358,7 @@ TEST(Graphics, BrailleLosesNoLitPixel) {
       Vga vga;
       vga.SetPixel(40 + px, 80 + py, 20);  // cell row 11, column 11
       DisplayGrid grid;
-      BrailleFrame(vga, ColorMode::kTrueColor, grid);
+      BrailleEncoder().Frame(vga, ColorMode::kTrueColor, grid);
       for (size_t i = 0; i < grid.size(); ++i) {
         if (i == 10 * 80 + 10) {
           EXPECT_EQ(grid[i].glyph, 0x2800u + kDot[py][px]) << px << "," << py;
@@ -372,8 +372,10 @@ TEST(Graphics, BrailleLosesNoLitPixel) {
   // colour, the brighter pixel deciding; backgrounds stay black.
   const Vga vga = StarFrame(3);
   DisplayGrid grid;
+  // One encoder for all three, as a host keeps it: it follows the mode.
+  BrailleEncoder braille;
   for (const ColorMode mode : {ColorMode::k16, ColorMode::k256, ColorMode::kTrueColor}) {
-    BrailleFrame(vga, mode, grid);
+    braille.Frame(vga, mode, grid);
     const TermColor black = ToTermColor(mode, Rgb{});
     for (int r = 0; r < 25; ++r) {
       for (int c = 0; c < 80; ++c) {
@@ -390,6 +392,24 @@ TEST(Graphics, BrailleLosesNoLitPixel) {
       }
     }
   }
+}
+
+// A kept encoder draws a frame after a palette change as a new one does.
+TEST(Graphics, AKeptBrailleEncoderFollowsThePalette) {
+  Vga vga = StarFrame(3);
+  BrailleEncoder kept;
+  DisplayGrid before, after, fresh;
+  kept.Frame(vga, ColorMode::kTrueColor, before);
+  for (int entry = 0; entry < 256; ++entry) {
+    vga.Out(Vga::kDacWriteIndexPort, static_cast<uint8_t>(entry));
+    for (const uint8_t v : {uint8_t{63}, uint8_t{0}, static_cast<uint8_t>(entry % 64)}) {
+      vga.Out(Vga::kDacDataPort, v);
+    }
+  }
+  kept.Frame(vga, ColorMode::kTrueColor, after);
+  BrailleEncoder().Frame(vga, ColorMode::kTrueColor, fresh);
+  EXPECT_EQ(after, fresh);
+  EXPECT_NE(after, before);
 }
 
 }  // namespace

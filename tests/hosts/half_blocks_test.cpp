@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "machine/vga.h"
 
@@ -21,7 +22,7 @@ DisplayCell CellFor(const std::vector<Pixel>& pixels, bool bright_backgrounds) {
   vga.Reset();
   for (const Pixel& p : pixels) vga.SetPixel(p.x, p.y, p.colour);
   DisplayGrid grid;
-  HalfBlockFrame(vga, bright_backgrounds, grid);
+  HalfBlockEncoder().Frame(vga, bright_backgrounds, grid);
   return grid[1];  // row 1, column 2: pixels x 4-7, y 0-7
 }
 
@@ -66,7 +67,7 @@ TEST(HalfBlocks, EveryLitPixelStaysVisible) {
       }
     }
     DisplayGrid grid;
-    HalfBlockFrame(vga, bright_backgrounds, grid);
+    HalfBlockEncoder().Frame(vga, bright_backgrounds, grid);
     for (const Pixel& p : lit) {
       const DisplayCell& cell = grid[static_cast<size_t>((p.y / 8) * kScreenColumns + p.x / 4)];
       const bool top = (p.y / 4) % 2 == 0;
@@ -77,6 +78,29 @@ TEST(HalfBlocks, EveryLitPixelStaysVisible) {
       }
     }
   }
+}
+
+// The encoder a host keeps draws every frame as a new one would, when the
+// palette changes between frames too (the intro fades its colours).
+TEST(HalfBlocks, AKeptEncoderFollowsThePalette) {
+  Vga vga;
+  vga.Reset();
+  vga.SetPixel(5, 1, 20);
+  vga.SetPixel(200, 150, 0);
+  HalfBlockEncoder kept;
+  DisplayGrid first, again, fresh;
+  kept.Frame(vga, false, first);
+  EXPECT_EQ(first[1].glyph, kUpper);
+  // Colour 20 to bright red, colour 0 to blue: no longer dark.
+  for (const auto& [entry, rgb] : {std::pair{20, Rgb{63, 0, 0}}, std::pair{0, Rgb{0, 0, 42}}}) {
+    vga.Out(Vga::kDacWriteIndexPort, static_cast<uint8_t>(entry));
+    for (const uint8_t v : {rgb.r, rgb.g, rgb.b}) vga.Out(Vga::kDacDataPort, v);
+  }
+  kept.Frame(vga, false, again);
+  HalfBlockEncoder().Frame(vga, false, fresh);
+  EXPECT_EQ(again, fresh);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(again[0].glyph, kFull);  // colour 0 shows now
 }
 
 }  // namespace

@@ -123,18 +123,6 @@ class Deflater {
   RunDeflater run_;
 };
 
-// What a kitty frame is built in, kept from frame to frame.
-struct KittyBuffers {
-  Deflater deflater;
-  std::vector<uint8_t> raw, packed, png, chunk;
-  std::string base64;
-};
-
-KittyBuffers& Kitty() {
-  static KittyBuffers buffers;
-  return buffers;
-}
-
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
@@ -148,9 +136,10 @@ void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
   PutBigEndian(png, static_cast<uint32_t>(crc));
 }
 
-// Sends a payload in chunks of 4096 base64 characters, as kitty wants.
-void KittyTransmit(const std::string& keys, const std::vector<uint8_t>& payload, std::string& out) {
-  std::string& data = Kitty().base64;
+// Sends a payload in chunks of 4096 base64 characters, as kitty wants;
+// `data` is where its base64 is built.
+void KittyTransmit(const std::string& keys, const std::vector<uint8_t>& payload, std::string& data,
+                   std::string& out) {
   data.clear();
   AppendBase64(data, payload.data(), payload.size());
   constexpr size_t kChunk = 4096;
@@ -175,8 +164,18 @@ std::string KittyKeys(const char* format, int columns, int rows) {
 
 }  // namespace
 
-void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out) {
-  KittyBuffers& k = Kitty();
+// What a kitty frame is built in, kept from frame to frame.
+struct KittyEncoder::Buffers {
+  Deflater deflater;
+  std::vector<uint8_t> raw, packed, png, chunk;
+  std::string base64;
+};
+
+KittyEncoder::KittyEncoder() : buffers_(std::make_unique<Buffers>()) {}
+KittyEncoder::~KittyEncoder() = default;
+
+void KittyEncoder::Encode(const Vga& vga, int columns, int rows, std::string& out) {
+  Buffers& k = *buffers_;
   // Only the palette entries up to the highest one used go into PLTE; it
   // is found in the same pass that copies the rows.
   // The Adler-32 of the rows is summed on the way: each byte adds itself to
@@ -229,11 +228,11 @@ void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out) {
   PngChunk(png, "IDAT", k.packed);
   chunk.clear();
   PngChunk(png, "IEND", chunk);
-  KittyTransmit(KittyKeys("f=100", columns, rows), png, out);
+  KittyTransmit(KittyKeys("f=100", columns, rows), png, k.base64, out);
 }
 
-void EncodeKittyRgbFrame(const Vga& vga, int columns, int rows, std::string& out) {
-  KittyBuffers& k = Kitty();
+void KittyEncoder::EncodeRgb(const Vga& vga, int columns, int rows, std::string& out) {
+  Buffers& k = *buffers_;
   std::array<Rgb, 256> colours;
   for (int i = 0; i < 256; ++i) colours[i] = vga.DisplayColour(static_cast<uint8_t>(i));
   std::vector<uint8_t>& raw = k.raw;
@@ -242,7 +241,7 @@ void EncodeKittyRgbFrame(const Vga& vga, int columns, int rows, std::string& out
   for (const uint8_t p : vga.pixels())
     raw.insert(raw.end(), {colours[p].r, colours[p].g, colours[p].b});
   k.deflater.Pack(raw, k.packed);
-  KittyTransmit(KittyKeys("f=24,s=320,v=200,o=z", columns, rows), k.packed, out);
+  KittyTransmit(KittyKeys("f=24,s=320,v=200,o=z", columns, rows), k.packed, k.base64, out);
 }
 
 std::string KittyDeleteImage() {
@@ -459,55 +458,36 @@ void SixelEncoder::Repeat(std::string& out, int count, char ch) {
   }
 }
 
-namespace {
-
-// What braille takes from the palette, worked out again only when the
-// palette or the colour mode changes: finding the nearest of 256 colours
-// for every entry cost more than the frame itself.
-struct BrailleColours {
-  bool valid = false;
-  ColorMode mode = ColorMode::k16;
-  std::array<Rgb, 256> palette{};
-  // The brightness of each palette entry (-1 for black), and the colour a
-  // cell shows for it: at least a third of full brightness, on the
-  // 256-colour steps so that neighbouring cells share their colour changes.
-  std::array<int, 256> brightness{};
-  std::array<TermColor, 256> shown{};
-  TermColor black = 0;
-
-  void Update(const Vga& vga, ColorMode for_mode) {
-    if (valid && mode == for_mode && palette == vga.palette()) return;
-    valid = true;
-    mode = for_mode;
-    palette = vga.palette();
-    for (int i = 0; i < 256; ++i) {
-      const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
-      brightness[i] = c == Rgb{} ? -1 : c.r * 3 + c.g * 6 + c.b;
-      auto raise = [](uint8_t v) { return static_cast<uint8_t>(0x55 + v * (0xFF - 0x55) / 0xFF); };
-      const int step = Nearest256(Rgb{raise(c.r), raise(c.g), raise(c.b)});
-      Rgb stepped;
-      if (step >= 232) {
-        const auto g = static_cast<uint8_t>(8 + 10 * (step - 232));
-        stepped = Rgb{g, g, g};
-      } else {
-        static constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
-        const int s = step - 16;
-        stepped = Rgb{kLevels[s / 36], kLevels[(s / 6) % 6], kLevels[s % 6]};
-      }
-      shown[i] = ToTermColor(mode, stepped);
+void BrailleEncoder::Update(const Vga& vga, ColorMode mode) {
+  if (valid_ && mode_ == mode && palette_ == vga.palette()) return;
+  valid_ = true;
+  mode_ = mode;
+  palette_ = vga.palette();
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = vga.DisplayColour(static_cast<uint8_t>(i));
+    brightness_[i] = c == Rgb{} ? -1 : c.r * 3 + c.g * 6 + c.b;
+    auto raise = [](uint8_t v) { return static_cast<uint8_t>(0x55 + v * (0xFF - 0x55) / 0xFF); };
+    const int step = Nearest256(Rgb{raise(c.r), raise(c.g), raise(c.b)});
+    Rgb stepped;
+    if (step >= 232) {
+      const auto g = static_cast<uint8_t>(8 + 10 * (step - 232));
+      stepped = Rgb{g, g, g};
+    } else {
+      static constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+      const int s = step - 16;
+      stepped = Rgb{kLevels[s / 36], kLevels[(s / 6) % 6], kLevels[s % 6]};
     }
-    black = ToTermColor(mode, Rgb{});
+    shown_[i] = ToTermColor(mode, stepped);
   }
-};
+  black_ = ToTermColor(mode, Rgb{});
+}
 
-}  // namespace
-
-void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const GraphicsText* text) {
-  static BrailleColours colours;  // the host's one thread draws every frame
-  colours.Update(vga, mode);
-  const std::array<int, 256>& brightness = colours.brightness;
-  const std::array<TermColor, 256>& shown = colours.shown;
-  const TermColor black = colours.black;
+void BrailleEncoder::Frame(const Vga& vga, ColorMode mode, DisplayGrid& grid,
+                           const GraphicsText* text) {
+  Update(vga, mode);
+  const std::array<int, 256>& brightness = brightness_;
+  const std::array<TermColor, 256>& shown = shown_;
+  const TermColor black = black_;
   // Dot bits of the braille pattern for dot column dx (0-1), row dy (0-3).
   static constexpr uint8_t kDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
   const auto& pixels = vga.pixels();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,27 @@ enum class GraphicsMode { kKitty, kSixel, kBraille, kHalfBlocks };
 // kitty: one image under a fixed id and placement, so each frame replaces
 // the last. The frame goes as an indexed-colour PNG (zlib inside), scaled
 // by the terminal onto `columns` x `rows` cells at the cursor; the cursor
-// does not move.
+// does not move. The encoder keeps what a frame is built in (the deflate
+// stream and the buffers) from frame to frame.
 inline constexpr uint32_t kKittyImageId = 0x5A59;  // "ZY"
-void EncodeKittyFrame(const Vga& vga, int columns, int rows, std::string& out);
+class KittyEncoder {
+ public:
+  KittyEncoder();
+  ~KittyEncoder();
+  KittyEncoder(const KittyEncoder&) = delete;
+  KittyEncoder& operator=(const KittyEncoder&) = delete;
+
+  void Encode(const Vga& vga, int columns, int rows, std::string& out);
+  // The same frame as zlib-compressed RGB, kitty's other compressed form;
+  // kept for the benchmark's comparison.
+  void EncodeRgb(const Vga& vga, int columns, int rows, std::string& out);
+
+ private:
+  struct Buffers;
+  std::unique_ptr<Buffers> buffers_;
+};
 // Removes the image (leaving the graphics mode, or the program).
 std::string KittyDeleteImage();
-// The same frame as zlib-compressed RGB, kitty's other compressed form;
-// kept for the benchmark's comparison.
-void EncodeKittyRgbFrame(const Vga& vga, int columns, int rows, std::string& out);
 
 // sixel: the palette's colours as colour registers, unchanged (the
 // registers numbered by use, the busiest first), each pixel scaled to
@@ -81,8 +95,25 @@ class SixelEncoder {
 // stays visible. Black cells are blanks. With `text`, the characters drawn
 // on the graphics mode's text grid are written as text instead, each over
 // the two cells its 8 pixels cover, so that the scroller can be read.
-void BrailleFrame(const Vga& vga, ColorMode mode, DisplayGrid& grid,
-                  const GraphicsText* text = nullptr);
+class BrailleEncoder {
+ public:
+  void Frame(const Vga& vga, ColorMode mode, DisplayGrid& grid, const GraphicsText* text = nullptr);
+
+ private:
+  // What braille takes from the palette, worked out again only when the
+  // palette or the colour mode changes: finding the nearest of 256 colours
+  // for every entry cost more than the frame itself.
+  void Update(const Vga& vga, ColorMode mode);
+  bool valid_ = false;
+  ColorMode mode_ = ColorMode::k16;
+  std::array<Rgb, 256> palette_{};
+  // The brightness of each palette entry (-1 for black), and the colour a
+  // cell shows for it: at least a third of full brightness, on the
+  // 256-colour steps so that neighbouring cells share their colour changes.
+  std::array<int, 256> brightness_{};
+  std::array<TermColor, 256> shown_{};
+  TermColor black_ = 0;
+};
 
 // Writes the characters drawn on the graphics mode's text grid over a
 // picture's cells, each over the two cells its 8 pixels cover, in
