@@ -2,7 +2,8 @@
 
 Runs each given zyrapp binary on a pseudo-terminal of 80x25 cells (614x384
 pixels for sixel, as a terminal with 7.68x15.36-pixel cells reports them)
-in each graphics mode, reads its output as fast as it comes, and takes the
+that answers the frames' queries (bench/pty_terminal.py) in each graphics
+mode, reads its output as fast as it comes, and takes the
 CPU time the process used (all its threads, user and kernel) between one
 second and six seconds into the intro, divided by the frames it sent in that
 time. Several rounds; the binaries take turns within each round so that they
@@ -11,16 +12,14 @@ share the machine's load. Prints the medians side by side.
   python3 bench/intro_cpu.py [--rounds N] [--seconds S] [--modes M,...] BINARY...
 """
 import argparse
-import fcntl
 import os
-import pty
 import re
-import select
 import statistics
-import struct
 import sys
-import termios
 import time
+
+import pty_terminal
+import readme_table
 
 MODES = ["kitty", "sixel", "braille"]
 FPS = 35
@@ -47,22 +46,15 @@ def frame_count(mode, data):
 
 
 def spawn(binary, mode):
-    """Starts `binary` in graphics mode `mode` on a pseudo-terminal of 80x25
-    cells; returns its pid and the terminal's side."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.environ["TERM"] = "xterm-256color"
-        os.environ.pop("COLORTERM", None)
-        os.execv(binary, [binary, f"--graphics={mode}", "--colors=256", "--seed=1996",
-                          "--date=07-04-1996"])
-    # 80x25 cells; sixel sizes its picture from the pixel size.
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 384, 614))
-    os.kill(pid, 28)  # SIGWINCH, in case it already asked
-    return pid, fd
+    """Starts `binary` in graphics mode `mode` on the answering
+    pseudo-terminal of 80x25 cells; returns its pid, the terminal's side and
+    the reader that answers."""
+    return pty_terminal.spawn([binary, f"--graphics={mode}", "--colors=256", "--seed=1996",
+                               "--date=07-04-1996"])
 
 
 def run(binary, mode, warmup, seconds):
-    pid, fd = spawn(binary, mode)
+    pid, fd, terminal = spawn(binary, mode)
     start = time.monotonic()
     chunks = []
     marks = {}
@@ -73,12 +65,10 @@ def run(binary, mode, warmup, seconds):
         if now >= warmup + seconds:
             marks["to"] = (cpu_ns(pid), sum(map(len, chunks)), now)
             break
-        ready, _, _ = select.select([fd], [], [], 0.01)
-        if ready:
-            try:
-                chunks.append(os.read(fd, 1 << 16))
-            except OSError:
-                break
+        data = terminal.read(fd, 0.01)
+        if data is None:
+            break
+        chunks.append(data)
     os.kill(pid, 9)
     os.waitpid(pid, 0)
     os.close(fd)
@@ -108,11 +98,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--modes", default=",".join(MODES))
+    parser.add_argument("--readme", help="write the last binary's table into this README")
     parser.add_argument("binaries", nargs="+")
     args = parser.parse_args()
     modes = args.modes.split(",")
     results = taking_turns(args.binaries, modes, args.rounds,
                            lambda binary, mode: run(binary, mode, 1.0, args.seconds))
+    table = ["| mode | bytes a frame | CPU a frame | target |", "|---|---|---|---|"]
     for mode in modes:
         line = [f"intro {mode:8s}"]
         for binary in args.binaries:
@@ -120,6 +112,11 @@ def main():
             size = statistics.median(r[1] for r in results[(binary, mode)])
             line.append(f"{binary}: {ms:.3f} ms CPU, {size / 1024:.1f} KB a frame")
         print("; ".join(line))
+        name = "braille, 256 colours" if mode == "braille" else mode
+        table.append(f"| {name} | {size / 1024:.1f} KB | {ms:.3f} ms | 0.3 ms |")
+    table += readme_table.measured(f"{args.rounds} rounds of {args.seconds:g} s")
+    if args.readme:
+        readme_table.write(args.readme, "intro_cpu", table)
 
 
 if __name__ == "__main__":

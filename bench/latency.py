@@ -12,41 +12,34 @@ Medians.
 import argparse
 import os
 import re
-import select
 import signal
 import statistics
 import sys
 import time
 
+import readme_table
 from intro_cpu import spawn, taking_turns
 
 
-def read_until(fd, done, timeout):
-    """Reads until done(data) or the timeout; returns (data, seconds)."""
+def read_until(terminal, fd, done, timeout):
+    """Reads (answering) until done(data) or the timeout; returns (data,
+    seconds)."""
     start = time.monotonic()
     data = b""
     while time.monotonic() - start < timeout:
-        ready, _, _ = select.select([fd], [], [], 0.005)
-        if ready:
-            try:
-                data += os.read(fd, 1 << 16)
-            except OSError:
-                break
-            if done(data):
-                break
+        more = terminal.read(fd, 0.005)
+        if more is None:
+            break
+        data += more
+        if more and done(data):
+            break
     return data, time.monotonic() - start
 
 
-def quiet(fd, seconds):
-    """Reads until nothing has come for `seconds`."""
-    while True:
-        ready, _, _ = select.select([fd], [], [], seconds)
-        if not ready:
-            return
-        try:
-            os.read(fd, 1 << 16)
-        except OSError:
-            return
+def quiet(terminal, fd, seconds):
+    """Reads (answering) until nothing has come for `seconds`."""
+    while terminal.read(fd, seconds):
+        pass
 
 
 def peak_kb(pid):
@@ -69,18 +62,18 @@ FIRST_FRAME = {
 
 def run(binary, mode, moves):
     start = time.monotonic()
-    pid, fd = spawn(binary, mode)
-    _, _ = read_until(fd, FIRST_FRAME[mode], 10)
+    pid, fd, terminal = spawn(binary, mode)
+    _, _ = read_until(terminal, fd, FIRST_FRAME[mode], 10)
     first_frame = time.monotonic() - start
     os.write(fd, b" ")  # ends the intro
-    quiet(fd, 0.3)
+    quiet(terminal, fd, 0.3)
     answers = []
     for k in range(moves):
         os.write(fd, b"\x1b[B" if k % 2 == 0 else b"\x1b[A")
-        data, seconds = read_until(fd, lambda d: len(d) > 0, 2)
+        data, seconds = read_until(terminal, fd, lambda d: len(d) > 0, 2)
         if data:
             answers.append(seconds)
-        quiet(fd, 0.05)
+        quiet(terminal, fd, 0.05)
     peak = peak_kb(pid)
     os.kill(pid, signal.SIGKILL)
     os.waitpid(pid, 0)
@@ -93,11 +86,14 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--moves", type=int, default=20)
     parser.add_argument("--modes", default="kitty,sixel,braille")
+    parser.add_argument("--readme", help="write the last binary's table into this README")
     parser.add_argument("binaries", nargs="+")
     args = parser.parse_args()
     modes = args.modes.split(",")
     results = taking_turns(args.binaries, modes, args.rounds,
                            lambda binary, mode: run(binary, mode, args.moves))
+    table = ["| mode | start to the first intro frame | key to screen | peak RSS |",
+             "|---|---|---|---|"]
     for mode in modes:
         for binary in args.binaries:
             rs = results[(binary, mode)]
@@ -106,6 +102,10 @@ def main():
             peak = statistics.median(r[2] for r in rs) / 1024
             print(f"{mode:8s}{binary}: start to first intro frame {first:.1f} ms, key to screen "
                   f"{key:.2f} ms, peak RSS {peak:.1f} MB (medians of {args.rounds})")
+        table.append(f"| {mode} | {first:.1f} ms | {key:.2f} ms | {peak:.1f} MB |")
+    table += readme_table.measured(f"{args.rounds} rounds")
+    if args.readme:
+        readme_table.write(args.readme, "latency", table)
 
 
 if __name__ == "__main__":

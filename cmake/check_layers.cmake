@@ -1,8 +1,12 @@
 # Fails when a file of one layer includes a header of a layer it may not
 # use. Run by the build for every layer library:
-#   cmake -DLAYER=name -DALLOWED=a|b -DFILES=f1|f2 -DSTAMP=file -P check_layers.cmake
-# A header belongs to the layer of its folder; quoted includes are the
-# project's own, angle-bracket ones the system's and are not checked.
+#   cmake -DLAYER=name -DALLOWED=a|b -DFILES=f1|f2 -DROOT=dir -DSTAMP=file -P check_layers.cmake
+# A header belongs to the layer of its folder below ROOT/src (or
+# ROOT/tests). Every spelling is read as the compiler would find it:
+# "machine/vga.h" and <machine/vga.h> below src/, and a quoted path that
+# names a file from the including file's own folder ("../hosts/x.h",
+# "vga.h") by where that file lies. An angle-bracket name of no layer
+# (<png.h>) is the system's.
 cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 string(REPLACE "|" ";" files "${FILES}")
@@ -32,19 +36,53 @@ endfunction()
 
 set(problems "")
 foreach(file IN LISTS files)
-  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  get_filename_component(dir "${file}" DIRECTORY)
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" path "${line}")
-    owner_of("${path}" layer)
-    if(layer STREQUAL "")
-      # A header next to the file itself is its own layer's.
-      get_filename_component(dir "${file}" DIRECTORY)
-      if(EXISTS "${dir}/${path}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+      set(quoted TRUE)
+      set(spelt "\"${CMAKE_MATCH_1}\"")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      set(quoted FALSE)
+      set(spelt "<${CMAKE_MATCH_1}>")
+    else()
+      continue()
+    endif()
+    set(path "${CMAKE_MATCH_1}")
+    set(layer "")
+    if(quoted AND EXISTS "${dir}/${path}")
+      # Found from the file's own folder first, as the compiler does: the
+      # layer of the folder where it lies, or a neighbour of no layer (a
+      # test's own helper), which is the file's own.
+      get_filename_component(found "${dir}/${path}" ABSOLUTE)
+      foreach(top src tests)
+        string(LENGTH "${ROOT}/${top}/" length)
+        string(SUBSTRING "${found}" 0 ${length} head)
+        if(head STREQUAL "${ROOT}/${top}/")
+          string(SUBSTRING "${found}" ${length} -1 below)
+          owner_of("${below}" layer)
+          break()
+        endif()
+      endforeach()
+      if(layer STREQUAL "")
+        get_filename_component(found_dir "${found}" DIRECTORY)
+        if(NOT found_dir STREQUAL dir)
+          string(APPEND problems "  ${file}: ${spelt} reaches outside its folder to no layer\n")
+        endif()
         continue()
       endif()
-      string(APPEND problems "  ${file}: \"${path}\" belongs to no layer\n")
-    elseif(NOT layer IN_LIST allowed)
-      string(APPEND problems "  ${file}: \"${path}\" is in layer '${layer}', which '${LAYER}' may not use\n")
+    else()
+      string(REGEX REPLACE "^(\\./)+" "" path "${path}")
+      owner_of("${path}" layer)
+      if(layer STREQUAL "")
+        if(quoted)
+          string(APPEND problems "  ${file}: ${spelt} belongs to no layer\n")
+        endif()
+        continue()
+      endif()
+    endif()
+    if(NOT layer IN_LIST allowed)
+      string(APPEND problems "  ${file}: ${spelt} is in layer '${layer}', which '${LAYER}' may not use\n")
     endif()
   endforeach()
 endforeach()

@@ -1,7 +1,9 @@
 // zyrapp: the ZYR membership-application generator.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -32,6 +34,17 @@
 #include "machine/machine.h"
 #include "machine/regular_file.h"
 
+#if defined(__SANITIZE_ADDRESS__) && defined(ZYR_WITH_WINDOW)
+// The sanitizer builds: the libraries behind the window's module (SDL and
+// the D-Bus client it starts) keep some memory to the end of the process;
+// the leak check looks at ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\n";
+}
+// ... and says nothing of them, so that standard error stays the program's.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace {
 
 int Usage(const std::string& message) {
@@ -44,6 +57,43 @@ int Trouble(const std::string& message) {
   return zyr::kExitUsage;
 }
 
+#ifdef ZYR_WITH_WINDOW
+// Loads the window's module and opens the window with it. The module is
+// looked for where it is installed beside the program, then where the
+// build tree puts it; it stays loaded for the rest of the run.
+std::unique_ptr<zyr::Host> OpenWindow(const zyr::WindowOptions& options, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    error = "cannot open a window: cannot find the program's own folder: " + ec.message();
+    return nullptr;
+  }
+  const fs::path installed =
+      (program.parent_path() / ZYR_WINDOW_MODULE_INSTALLED).lexically_normal();
+  fs::path module = installed;
+  if (!fs::exists(module, ec)) {
+    const fs::path built = program.parent_path() / ZYR_WINDOW_MODULE_BUILT;
+    if (fs::exists(built, ec)) module = built;
+  }
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = ::dlerror();
+    error = "cannot open a window: cannot load the window module (" +
+            std::string(why ? why : module.string()) +
+            "); reinstall zyrapp, or run it in a terminal";
+    return nullptr;
+  }
+  const auto open =
+      reinterpret_cast<zyr::OpenWindowFunction>(::dlsym(handle, zyr::kOpenWindowSymbol));
+  if (open == nullptr) {
+    error = "cannot open a window: " + module.string() +
+            " is not zyrapp's window module; reinstall zyrapp, or run it in a terminal";
+    return nullptr;
+  }
+  return std::unique_ptr<zyr::Host>(open(ZYR_VERSION, options, error));
+}
+#endif
 zyr::ArtSettings ArtSettingsOf(const zyr::Options& o) {
   zyr::ArtSettings settings;
   settings.ice = o.ice;
@@ -89,6 +139,10 @@ int PrintArtInfo(const std::vector<std::string>& names) {
 // --render OUT.png FILE: the whole piece as one picture.
 int RenderArt(const zyr::Options& o) {
   using namespace zyr;
+#ifndef ZYR_WITH_PNG
+  (void)o;
+  return Trouble("this zyrapp was built without PNG pictures (libpng-dev was missing)");
+#else
   std::string error;
   const std::string& name = o.files.front();
   const auto art = ReadNamedArt(name, ArtSettingsOf(o), error);
@@ -104,6 +158,7 @@ int RenderArt(const zyr::Options& o) {
               << " rows: the picture shows the first " << ArtPiece::kMaxRows << "\n";
   }
   return 0;
+#endif
 }
 
 }  // namespace
@@ -118,6 +173,13 @@ int main(int argc, char** argv) {
 #ifdef ZYR_WITH_DOOR
   if (IsDoorCommandLine(std::vector<std::string>(argv + 1, argv + argc))) {
     return RunDoorMain(std::vector<std::string>(argv + 1, argv + argc));
+  }
+#else
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--door" || arg.rfind("--door=", 0) == 0) {
+      return Trouble("this zyrapp was built without the BBS door (libtelnet-dev was missing)");
+    }
   }
 #endif
   std::string error;
@@ -187,6 +249,11 @@ int main(int argc, char** argv) {
   }
   std::vector<PictureKind> pictures;
   for (const std::string& kind : options->png) pictures.push_back(*ParsePictureKind(kind));
+#ifndef ZYR_WITH_PNG
+  constexpr const char* kWithoutPng =
+      "this zyrapp was built without PNG pictures (libpng-dev was missing)";
+  if (!pictures.empty()) return Trouble(kWithoutPng);
+#endif
   if (options->script) {
     const std::optional<std::string> text = ReadKeyScriptFile(*options->script, error);
     if (!text) return Trouble(error);
@@ -196,6 +263,12 @@ int main(int argc, char** argv) {
       return Trouble(*options->script + ":" + std::to_string(script_error.line) + ": " +
                      script_error.message);
     }
+#ifndef ZYR_WITH_PNG
+    if (std::any_of(items->begin(), items->end(),
+                    [](const ScriptItem& item) { return !item.pictures.empty(); })) {
+      return Trouble(kWithoutPng);
+    }
+#endif
     // The viewer draws the text screen alone: a framebuffer picture would
     // be black.
     for (const ScriptItem& item : *items) {
@@ -219,7 +292,7 @@ int main(int argc, char** argv) {
       WindowOptions window;
       window.fps = options->terminal.fps;
       window.aspect = options->aspect;
-      host = OpenWindowHost(window, error);
+      host = OpenWindow(window, error);
       if (!host) return Trouble(error);
     }
 #else

@@ -3,36 +3,13 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 
+#include "hosts/common/shared_options.h"
 #include "hosts/script/pictures.h"
+#include "machine/whole_number.h"
 
 namespace zyr {
 namespace {
-
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// MM-DD-YYYY, a day that exists.
-bool IsDate(const std::string& s) {
-  if (s.size() != 10 || s[2] != '-' || s[5] != '-') return false;
-  for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  }
-  const int month = std::stoi(s.substr(0, 2));
-  const int day = std::stoi(s.substr(3, 2));
-  const int year = std::stoi(s.substr(6, 4));
-  if (month < 1 || month > 12 || day < 1) return false;
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int days = kDays[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
-  return day <= days;
-}
-
-template <typename T>
-bool ParseInt(const std::string& s, T& out) {
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
-}
 
 enum OptionId {
   kHelp = 'h',
@@ -40,9 +17,6 @@ enum OptionId {
   kScript = 256,
   kSnapshots,
   kView,
-  kDate,
-  kSeed,
-  kFps,
   kColors,
   kGraphics,
   kPng,
@@ -56,29 +30,33 @@ enum OptionId {
   kLetterSpacing,
 };
 
-constexpr option kLongOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"script", required_argument, nullptr, kScript},
-    {"snapshots", required_argument, nullptr, kSnapshots},
-    {"view", required_argument, nullptr, kView},
-    {"date", required_argument, nullptr, kDate},
-    {"seed", required_argument, nullptr, kSeed},
-    {"fps", required_argument, nullptr, kFps},
-    {"colors", required_argument, nullptr, kColors},
-    {"colours", required_argument, nullptr, kColors},
-    {"graphics", required_argument, nullptr, kGraphics},
-    {"png", required_argument, nullptr, kPng},
-    {"window", no_argument, nullptr, kWindow},
-    {"aspect", no_argument, nullptr, kAspect},
-    {"info", required_argument, nullptr, kInfo},
-    {"render", required_argument, nullptr, kRender},
-    {"baud", required_argument, nullptr, kBaud},
-    {"ice", no_argument, nullptr, kIce},
-    {"eol", required_argument, nullptr, kLineEnds},
-    {"font", required_argument, nullptr, kLetterSpacing},
-    {nullptr, 0, nullptr, 0},
-};
+// The program's own options and, where they always stood among them, those
+// it shares with the door (the order is that of the ambiguity messages).
+const std::vector<option>& LongOptions() {
+  static const std::vector<option> options = WithSharedOptions(
+      {
+          {"help", no_argument, nullptr, kHelp},
+          {"version", no_argument, nullptr, kVersion},
+          {"script", required_argument, nullptr, kScript},
+          {"snapshots", required_argument, nullptr, kSnapshots},
+          {"view", required_argument, nullptr, kView},
+      },
+      {
+          {"colors", required_argument, nullptr, kColors},
+          {"colours", required_argument, nullptr, kColors},
+          {"graphics", required_argument, nullptr, kGraphics},
+          {"png", required_argument, nullptr, kPng},
+          {"window", no_argument, nullptr, kWindow},
+          {"aspect", no_argument, nullptr, kAspect},
+          {"info", required_argument, nullptr, kInfo},
+          {"render", required_argument, nullptr, kRender},
+          {"baud", required_argument, nullptr, kBaud},
+          {"ice", no_argument, nullptr, kIce},
+          {"eol", required_argument, nullptr, kLineEnds},
+          {"font", required_argument, nullptr, kLetterSpacing},
+      });
+  return options;
+}
 
 // The long option `arg` ("--name" or "--name=value") names, for messages.
 std::string LongName(const std::string& arg) { return arg.substr(0, arg.find('=')); }
@@ -90,7 +68,7 @@ std::string Refusal(const std::string& arg) {
   const std::string name = LongName(arg).substr(2);
   std::string matches;
   int last = 0, count = 0;
-  for (const option& o : kLongOptions) {
+  for (const option& o : LongOptions()) {
     if (o.name == nullptr || std::string(o.name).rfind(name, 0) != 0 || o.val == last) continue;
     matches += std::string(matches.empty() ? "" : ", ") + "--" + o.name;
     last = o.val;
@@ -119,7 +97,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   optind = 0;  // a fresh scan, also on a second call
   for (;;) {
     const int previous = optind == 0 ? 1 : optind;
-    const int id = getopt_long(argc, argv.data(), ":hV", kLongOptions, nullptr);
+    const int id = getopt_long(argc, argv.data(), ":hV", LongOptions().data(), nullptr);
     if (id == -1) break;
     // The argument as typed, for messages: the option itself when its value
     // was the next argument.
@@ -163,7 +141,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                             : o.render) = value;
         break;
       case kBaud:
-        if (!ParseInt(value, o.baud) || o.baud < 10 || o.baud > 10'000'000) {
+        if (const auto baud = ParseWholeNumber(value, 10, 10'000'000)) {
+          o.baud = static_cast<int>(*baud);
+        } else {
           error =
               "--baud wants a line speed in bits a second from 10 to 10000000, not '" + value + "'";
           return std::nullopt;
@@ -189,29 +169,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         o.letter_spacing = value[0] - '0';
         break;
-      case kDate:
-        if (!IsDate(value)) {
-          error = "--date wants a day that exists, as MM-DD-YYYY, not '" + value + "'";
-          return std::nullopt;
-        }
-        o.date = value;
-        break;
-      case kSeed: {
-        uint32_t seed = 0;
-        if (!ParseInt(value, seed)) {
-          error = "--seed wants a whole number 0-4294967295, not '" + value + "'";
-          return std::nullopt;
-        }
-        o.seed = seed;
-        break;
-      }
-      case kFps: {
-        int fps = 0;
-        if (!ParseInt(value, fps) || fps < 1 || fps > 1000) {
-          error = "--fps wants a number of frames a second from 1 to 1000, not '" + value + "'";
-          return std::nullopt;
-        }
-        o.terminal.fps = fps;
+      case kSharedDate:
+      case kSharedSeed:
+      case kSharedFps: {
+        SharedOptions shared;
+        if (!ParseSharedOption(id, value, shared, error)) return std::nullopt;
+        if (shared.date) o.date = shared.date;
+        if (shared.seed) o.seed = shared.seed;
+        if (shared.fps) o.terminal.fps = *shared.fps;
         break;
       }
       case kColors:

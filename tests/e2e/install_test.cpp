@@ -2,7 +2,9 @@
 // its --help that sets every option apart, and in share/doc/zyrapp the README
 // with everything it links to, the changelog and the licence.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -16,6 +18,15 @@ namespace zyr {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs `program --window` here without a display, its standard error into
+// err.txt; returns its exit status.
+[[maybe_unused]] int WindowRunStatus(const fs::path& program) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+                              program.string() + "' --window < /dev/null > /dev/null 2> err.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // What follows each `start` in `text`, up to the first of `ends`.
 std::vector<std::string> Quoted(const std::string& text, const std::string& start,
@@ -54,6 +65,14 @@ TEST(Install, TheProgramItsManPageAndTheLicence) {
   }
   EXPECT_NE(testing::ReadFile(stage / "share/doc/zyrapp/LICENSE").find("MIT License"),
             std::string::npos);
+#ifdef ZYR_WITH_WINDOW
+  // The installed program finds its window module: without a display the
+  // window itself says why it cannot open, not the loader.
+  EXPECT_EQ(WindowRunStatus(stage / "bin/zyrapp"), 2);
+  const std::string err = testing::ReadFile("err.txt");
+  EXPECT_NE(err.find("zyrapp: cannot open a window: "), std::string::npos) << err;
+  EXPECT_EQ(err.find("module"), std::string::npos) << err;
+#endif
 
   // The installed README finds what it links to beside it: its pictures and
   // the door's guide.
@@ -99,6 +118,34 @@ TEST(Install, TheManPageSetsEveryOptionApartFromItsText) {
         << shown;
   }
 }
+
+#ifdef ZYR_WITH_WINDOW
+// A program without its window module, or with a file in its place that is
+// no module, says so in one line and ends with the command line's status.
+TEST(Install, AMissingOrBrokenWindowModuleIsOneClearLine) {
+  testing::TempDir dir;
+  fs::create_directories(dir.path() / "bin/lib/zyrapp");
+  fs::copy_file(ZYRAPP_BINARY, dir.path() / "bin/zyrapp");
+  const struct {
+    const char* module;  // what lies where the module belongs; null: nothing
+    const char* says;
+  } cases[] = {
+      {nullptr, "No such file"},
+      {"not a module\n", "window.so"},
+  };
+  for (const auto& c : cases) {
+    if (c.module) testing::WriteFile(dir.path() / "bin/lib/zyrapp/window.so", c.module);
+    EXPECT_EQ(WindowRunStatus(dir.path() / "bin/zyrapp"), 2);
+    const std::string err = testing::ReadFile("err.txt");
+    EXPECT_EQ(err.rfind("zyrapp: cannot open a window: cannot load the window module (", 0), 0u)
+        << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_NE(err.find("; reinstall zyrapp, or run it in a terminal\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists("tmp.$$$"));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zyr

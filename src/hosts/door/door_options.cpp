@@ -2,8 +2,10 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <climits>
+
+#include "hosts/common/shared_options.h"
+#include "machine/whole_number.h"
 
 namespace zyr {
 namespace {
@@ -19,53 +21,33 @@ enum OptionId {
   kSpool,
   kCharset,
   kBackspace7f,
-  kDate,
-  kSeed,
-  kFps,
   kHelp,
 };
 
-const option kLongOptions[] = {
-    {"door", optional_argument, nullptr, kDoor},
-    {"node", required_argument, nullptr, kNode},
-    {"socket", required_argument, nullptr, kSocket},
-    {"telnet", no_argument, nullptr, kTelnet},
-    {"raw", no_argument, nullptr, kRaw},
-    {"minutes", required_argument, nullptr, kMinutes},
-    {"idle", required_argument, nullptr, kIdle},
-    {"spool", required_argument, nullptr, kSpool},
-    {"charset", required_argument, nullptr, kCharset},
-    {"backspace-7f", no_argument, nullptr, kBackspace7f},
-    {"date", required_argument, nullptr, kDate},
-    {"seed", required_argument, nullptr, kSeed},
-    {"fps", required_argument, nullptr, kFps},
-    {"help", no_argument, nullptr, kHelp},
-    {nullptr, 0, nullptr, 0},
-};
-
-template <typename T>
-bool Number(const char* text, T low, T high, T& out) {
-  const std::string_view s(text);
-  T value{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return false;
-  if (value < low || value > high) return false;
-  out = value;
-  return true;
+// The door's own options and those it shares with the program.
+const std::vector<option>& LongOptions() {
+  static const std::vector<option> options = WithSharedOptions({
+      {"door", optional_argument, nullptr, kDoor},
+      {"node", required_argument, nullptr, kNode},
+      {"socket", required_argument, nullptr, kSocket},
+      {"telnet", no_argument, nullptr, kTelnet},
+      {"raw", no_argument, nullptr, kRaw},
+      {"minutes", required_argument, nullptr, kMinutes},
+      {"idle", required_argument, nullptr, kIdle},
+      {"spool", required_argument, nullptr, kSpool},
+      {"charset", required_argument, nullptr, kCharset},
+      {"backspace-7f", no_argument, nullptr, kBackspace7f},
+      {"help", no_argument, nullptr, kHelp},
+  });
+  return options;
 }
 
-bool IsDate(const std::string& s) {
-  if (s.size() != 10 || s[2] != '-' || s[5] != '-') return false;
-  for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (s[i] < '0' || s[i] > '9') return false;
-  }
-  const int month = std::stoi(s.substr(0, 2));
-  const int day = std::stoi(s.substr(3, 2));
-  const int year = std::stoi(s.substr(6));
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return !(month == 2 && day == 29 && !leap);
+// `text` as a number from `low` to `high` into `out`.
+bool Number(const char* text, int low, int high, int& out) {
+  const auto n = ParseWholeNumber(text, low, high);
+  if (!n) return false;
+  out = static_cast<int>(*n);
+  return true;
 }
 
 }  // namespace
@@ -98,10 +80,10 @@ std::optional<DoorOptions> ParseDoorOptions(const std::vector<std::string>& args
   optind = 0;  // 0 makes glibc start afresh
   for (;;) {
     int index = -1;
-    const int id = getopt_long(argc, argv.data(), "+:h", kLongOptions, &index);
+    const int id = getopt_long(argc, argv.data(), "+:h", LongOptions().data(), &index);
     if (id == -1) break;
     const std::string name =
-        index >= 0 ? std::string("--") + kLongOptions[index].name
+        index >= 0 ? std::string("--") + LongOptions()[static_cast<size_t>(index)].name
                    : (optind > 0 && optind <= argc ? std::string(argv[optind - 1]) : "");
     auto bad = [&](const std::string& what) {
       error = name;
@@ -171,20 +153,14 @@ std::optional<DoorOptions> ParseDoorOptions(const std::vector<std::string>& args
       case kBackspace7f:
         o.backspace_7f = true;
         break;
-      case kDate:
-        if (!IsDate(optarg)) return bad("a date MM-DD-YYYY that exists");
-        o.date = optarg;
-        break;
-      case kSeed: {
-        uint32_t v = 0;
-        if (!Number(optarg, 0u, UINT32_MAX, v)) return bad("a whole number 0-4294967295");
-        o.seed = v;
-        break;
-      }
-      case kFps: {
-        int v = 0;
-        if (!Number(optarg, 1, 1000, v)) return bad("frames a second 1-1000");
-        o.fps = v;
+      case kSharedDate:
+      case kSharedSeed:
+      case kSharedFps: {
+        SharedOptions shared;
+        if (!ParseSharedOption(id, optarg, shared, error)) return std::nullopt;
+        if (shared.date) o.date = shared.date;
+        if (shared.seed) o.seed = shared.seed;
+        if (shared.fps) o.fps = *shared.fps;
         break;
       }
       case kHelp:

@@ -1,6 +1,16 @@
 # The BBS door front end: `zyrapp --door FILE`, one caller a run.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(LIBTELNET REQUIRED IMPORTED_TARGET libtelnet)
+# Optional: without libtelnet's development files the program is built
+# without the door. (-DCMAKE_DISABLE_FIND_PACKAGE_LibTelnet=ON hides it.)
+if(NOT CMAKE_DISABLE_FIND_PACKAGE_LibTelnet)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(LIBTELNET QUIET IMPORTED_TARGET libtelnet)
+  endif()
+endif()
+if(NOT LIBTELNET_FOUND)
+  zyr_left_out("the BBS door" libtelnet-dev)
+  return()
+endif()
 zyr_layer(zyr_door door FILES src/hosts/door/*.cpp src/hosts/door/*.h
   USES machine program common text)
 target_link_libraries(zyr_door PUBLIC zyr_text zyr_common zyr_program zyr_machine

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#ifdef ZYR_WITH_PNG
 #include "render/png.h"
+#endif
 
 namespace zyr {
 
@@ -35,6 +37,7 @@ RgbImage RenderArtPicture(std::span<const Cell> cells, int columns, int letter_s
   return image;
 }
 
+#ifdef ZYR_WITH_PNG
 std::string ArtPicturePng(std::span<const Cell> cells, int columns, int letter_spacing, bool ice,
                           std::span<const int32_t> exact) {
   if (!exact.empty())
@@ -61,5 +64,6 @@ std::string ArtPicturePng(std::span<const Cell> cells, int columns, int letter_s
   }
   return EncodeIndexedPng(width, rows * font.height_px, pixels, kTextColors);
 }
+#endif
 
 }  // namespace zyr

@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "machine/cp437.h"
 #include "machine/key_names.h"
 #include "machine/keyboard.h"
+#include "machine/whole_number.h"
 
 namespace zyr {
 namespace {
@@ -24,16 +25,12 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// A count or code of the script: decimal or 0x hexadecimal, never below 0
+// (the callers' messages say what each wants).
 std::optional<long> ParseNumber(std::string_view text) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  const auto n = ParseWholeNumber(text, 0, std::numeric_limits<long>::max(), /*hex=*/true);
+  if (!n) return std::nullopt;
+  return static_cast<long>(*n);
 }
 
 std::string Thousands(uint64_t n) {

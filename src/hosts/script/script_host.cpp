@@ -6,7 +6,9 @@
 #include "machine/failure.h"
 #include "machine/machine.h"
 #include "machine/regular_file.h"
+#ifdef ZYR_WITH_PNG
 #include "render/png.h"
+#endif
 
 namespace zyr {
 
@@ -39,10 +41,12 @@ void ScriptHost::Snapshot(Machine& machine, const std::string& name,
     for (const PictureKind& kind : extra_pictures) {
       if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
     }
+#ifdef ZYR_WITH_PNG
     for (const PictureKind& kind : kinds) {
       WriteSnapshotFile(*snapshot_dir_ / PictureFileName(name, kind),
                         EncodePng(RenderPicture(machine, kind)));
     }
+#endif
   }
   taken_.emplace_back(name, std::move(text));
 }

@@ -117,14 +117,6 @@ bool RendererIsEmulated(SDL_Renderer* renderer) {
 
 }  // namespace
 
-bool DisplayAvailable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
 std::unique_ptr<Host> OpenWindowHost(const WindowOptions& options, std::string& error) {
   return WindowHost::Open(options, error);
 }

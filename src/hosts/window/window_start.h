@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,10 +23,26 @@ struct WindowOptions {
 };
 
 // Whether a window could be shown here: a display is named (DISPLAY,
-// WAYLAND_DISPLAY) or a video driver is chosen (SDL_VIDEODRIVER).
-bool DisplayAvailable();
+// WAYLAND_DISPLAY) or a video driver is chosen (SDL_VIDEODRIVER). Asked
+// before the window's module is loaded, so it needs nothing of SDL.
+inline bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 // The window host, or nothing with a one-line reason in `error`.
 std::unique_ptr<Host> OpenWindowHost(const WindowOptions& options, std::string& error);
+
+// The window front end is a module of its own (window.so), which the
+// program loads only when it opens a window, so that every other run maps
+// neither SDL nor the libraries behind it. Its one entry point, by this
+// name: the program's version (a module of another build refuses), the
+// options, and the host made or nothing with a one-line reason in `error`.
+inline constexpr char kOpenWindowSymbol[] = "zyr_open_window";
+using OpenWindowFunction = Host* (*)(const char* version, const WindowOptions& options,
+                                     std::string& error);
 
 }  // namespace zyr

@@ -1,0 +1,51 @@
+# Fails when a package list of the README is not what tools/deps installs.
+#   cmake -DSOURCE_DIR=dir -P check_readme_packages.cmake
+# A list stands between "<!-- deps OPTIONS [--except OPTIONS] -->" and
+# "<!-- /deps -->": the packages of `tools/deps --list OPTIONS`, less those
+# of the options after --except, each in backticks, in that order.
+cmake_policy(VERSION 3.25)
+file(READ "${SOURCE_DIR}/README.md" readme)
+string(REGEX MATCHALL "<!-- deps [^>]*-->[^<]*<!-- /deps -->" lists "${readme}")
+if(NOT lists)
+  message(FATAL_ERROR "README.md has no package lists (<!-- deps ... --> ... <!-- /deps -->)")
+endif()
+
+function(deps_list out)
+  execute_process(COMMAND bash "${SOURCE_DIR}/tools/deps" --list ${ARGN}
+    OUTPUT_VARIABLE text RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "tools/deps --list ${ARGN} failed")
+  endif()
+  separate_arguments(packages UNIX_COMMAND "${text}")
+  set(${out} ${packages} PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+foreach(entry IN LISTS lists)
+  string(REGEX REPLACE "^<!-- deps ([^>]*) -->.*$" "\\1" options "${entry}")
+  string(REGEX REPLACE "^<!-- deps [^>]*-->([^<]*)<!-- /deps -->$" "\\1" shown "${entry}")
+  set(kept "${options}")
+  set(dropped "")
+  if(options MATCHES "^(.*)--except(.*)$")
+    set(kept "${CMAKE_MATCH_1}")
+    set(dropped "${CMAKE_MATCH_2}")
+  endif()
+  separate_arguments(kept UNIX_COMMAND "${kept}")
+  separate_arguments(dropped UNIX_COMMAND "${dropped}")
+  deps_list(expected ${kept})
+  if(dropped)
+    deps_list(less ${dropped})
+    list(REMOVE_ITEM expected ${less})
+  endif()
+  string(REGEX MATCHALL "`[^`]+`" words "${shown}")
+  list(TRANSFORM words REPLACE "`" "")
+  if(NOT words STREQUAL expected)
+    list(JOIN expected " " expected_text)
+    list(JOIN words " " words_text)
+    string(APPEND problems "  <!-- deps ${options} -->: the README says '${words_text}', "
+      "tools/deps installs '${expected_text}'\n")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "The README's package lists differ from tools/deps:\n${problems}")
+endif()
