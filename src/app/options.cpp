@@ -349,7 +349,9 @@ command line or a file that cannot be viewed, 3 when a key script ran out,
 plus its number after any other signal that ends the run), 70 after an
 internal error, 255 after the program's error report. As a door, also 4
 when the caller was idle too long, 5 when the caller's time was up and 129
-when the caller hung up.
+when the caller hung up. In a window, 129 also when the window is closed
+before the application is complete, or destroyed, or its display goes away;
+closed at the closing screen, the run ends as finished, with 0.
 )";
 }
 

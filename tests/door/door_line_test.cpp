@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "door_support.h"
 #include "hosts/text/text_host.h"
 #include "machine/cp437.h"
 #include "support/run_binary.h"
@@ -31,70 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Caller;
+using testing::CallerKeys;
+using testing::FreePort;
+using testing::Read;
 using Clock = std::chrono::steady_clock;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The keys of a local key script as a caller types them (Enter, Up and
-// Down; snapshots and waits are nothing to a caller), with `handle` as the
-// first answer.
-std::string CallerKeys(const std::string& script_name, const std::string& handle) {
-  std::istringstream lines(Read(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/scripts" / script_name));
-  std::string keys, line;
-  bool handle_typed = false;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    for (size_t i = 0; i < line.size();) {
-      if (line[i] != '{') {
-        keys += line[i++];
-        continue;
-      }
-      const size_t end = line.find('}', i);
-      const std::string token = line.substr(i + 1, end - i - 1);
-      i = end + 1;
-      if (token == "Enter") {
-        if (!handle_typed && keys.find('\r') != std::string::npos) {
-          keys += handle;
-          handle_typed = true;
-        }
-        keys += '\r';
-      } else if (token == "Up") {
-        keys += "\x1b[A";
-      } else if (token == "Down") {
-        keys += "\x1b[B";
-      }
-    }
-  }
-  return keys;
-}
-
 std::string ExpectedApplication(const std::string& handle) {
-  std::string app = Read(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/expected/courier_empty.app");
-  const size_t at = app.find("Handle: \r\n");
-  if (at != std::string::npos) app.insert(at + 8, handle);
-  return app;
-}
-
-std::vector<std::string> Applications(const fs::path& spool) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(spool)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
+  return testing::ExpectedApplication("courier_empty.app", handle);
 }
 
 // The door behind systemd-socket-activate on a loopback port, one run a
@@ -229,7 +173,7 @@ TEST(DoorLine, AnApplicationCompleteAtTheClosingScreenIsKeptHoweverTheCallEnds) 
       ::close(s);
     }
     const std::string log = service.Log();
-    const auto apps = Applications("spool");
+    const auto apps = testing::SpoolEntries("spool");
     ASSERT_EQ(apps.size(), 1u) << log;
     EXPECT_EQ(Read(fs::path("spool") / apps[0]), ExpectedApplication("at the pause"));
     EXPECT_EQ(log, "zyrapp: node 1, alias \"\": application " + apps[0] + " (then " +
@@ -349,7 +293,7 @@ TEST(DoorLine, EscThenAKeyInOnePacketAreBothKeys) {
   EXPECT_TRUE(caller.RunUntilClosed(60));
   ::close(s);
   const std::string log = service.Log();
-  const auto apps = Applications("spool");
+  const auto apps = testing::SpoolEntries("spool");
   ASSERT_EQ(apps.size(), 1u) << log;
   EXPECT_EQ(Read(fs::path("spool") / apps[0]), ExpectedApplication("right"));
 
@@ -402,7 +346,7 @@ TEST(DoorLine, An80x24CallerFinishesThroughAView) {
   EXPECT_TRUE(caller.RunUntilClosed(60));
   ::close(s);
   const std::string log = service.Log();
-  const auto apps = Applications("spool");
+  const auto apps = testing::SpoolEntries("spool");
   ASSERT_EQ(apps.size(), 1u) << log;
   EXPECT_EQ(Read(fs::path("spool") / apps[0]), ExpectedApplication("short window"));
   std::istringstream final_snapshot(
@@ -419,6 +363,64 @@ TEST(DoorLine, An80x24CallerFinishesThroughAView) {
     EXPECT_EQ("|" + shown + "|", line) << "row " << r + 2;
   }
   EXPECT_EQ(caller.screen().scrolls(), 0);
+}
+
+// A door killed mid-run (SIGKILL: nothing of its own runs) leaves its
+// working folder; the next door to start removes it.
+TEST(DoorLine, TheFolderOfAKilledDoorIsRemovedByTheNext) {
+  testing::TempDir dir;
+  Service service({"--door", "--telnet"});
+  const int s = service.Connect();
+  ASSERT_GE(s, 0);
+  Caller caller(s, true);
+  ASSERT_TRUE(caller.RunUntil([&] { return ShowsIntro(caller); }, 30));
+  caller.Type("x\rHalf an answ");
+  ASSERT_TRUE(caller.RunUntil([&] { return caller.screen().Shows("Half an answ"); }, 30));
+  const pid_t door = service.Door();
+  ASSERT_GT(door, 0);
+  ::kill(door, SIGKILL);
+  EXPECT_TRUE(caller.RunUntilClosed(30));
+  ::close(s);
+  auto folders = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("spool")) {
+      n += e.path().filename().string().rfind(".zyrapp-run-", 0) == 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(folders(), 1) << "the killed door's folder";
+
+  const int again = service.Connect();
+  ASSERT_GE(again, 0);
+  Caller next(again, true);
+  ASSERT_TRUE(next.RunUntil([&] { return ShowsIntro(next); }, 30));
+  EXPECT_EQ(folders(), 1) << "only the new door's own";
+  next.Type("x\x1b[A\r");
+  EXPECT_TRUE(next.RunUntilClosed(30));
+  ::close(again);
+  EXPECT_EQ(service.Log(), "zyrapp: node 1, alias \"\": quit at the menu\n");
+  EXPECT_EQ(folders(), 0);
+  EXPECT_TRUE(testing::SpoolEntries("spool").empty());
+}
+
+// NULs, the filler of many lines, are no keys: they neither end the intro
+// nor keep the caller from the idle limit.
+TEST(DoorLine, NulsAreNoKeysToTheIdleLimit) {
+  testing::TempDir dir;
+  Service service({"--door", "--telnet", "--idle", "2"});
+  const int s = service.Connect();
+  ASSERT_GE(s, 0);
+  Caller caller(s, true);
+  ASSERT_TRUE(caller.RunUntil([&] { return ShowsIntro(caller); }, 30));
+  for (int i = 0; i < 40 && !caller.closed(); ++i) {
+    caller.Type(std::string(1, '\0'));
+    caller.Pump(250);
+  }
+  EXPECT_TRUE(caller.RunUntilClosed(5));
+  ::close(s);
+  EXPECT_NE(caller.transcript().find(kIdleLine), std::string::npos);
+  EXPECT_FALSE(caller.screen().Shows(".Quit.")) << "a NUL ended the intro";
+  EXPECT_EQ(service.Log(), "zyrapp: node 1, alias \"\": idle too long\n");
 }
 
 // A DOOR32.SYS whose comm handle is open but no socket (here the board's

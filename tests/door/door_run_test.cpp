@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "door_support.h"
 #include "hosts/common/frame_pacer.h"
 #include "hosts/text/text_host.h"
 #include "machine/cp437.h"
@@ -33,59 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Caller;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A key script of the local tests as the bytes a caller types; `handle`
-// is typed as the first answer.
-std::string CallerKeys(const std::string& script_name, const std::string& handle = "") {
-  std::istringstream lines(Read(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/scripts" / script_name));
-  std::string keys, line;
-  bool handle_typed = handle.empty();
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    for (size_t i = 0; i < line.size();) {
-      if (line[i] != '{') {
-        keys += line[i++];
-        continue;
-      }
-      const size_t end = line.find('}', i);
-      const std::string token = line.substr(i + 1, end - i - 1);
-      i = end + 1;
-      if (token == "Enter") {
-        // The first Enter after the role's was the Handle's.
-        if (!handle_typed && keys.find('\r') != std::string::npos) {
-          keys += handle;
-          handle_typed = true;
-        }
-        keys += '\r';
-      } else if (token == "Up") {
-        keys += "\x1b[A";
-      } else if (token == "Down") {
-        keys += "\x1b[B";
-      }  // snapshots and waits are nothing to a caller
-    }
-  }
-  return keys;
-}
-
-std::string ExpectedApplication(const std::string& name, const std::string& handle = "") {
-  std::string app = Read(fs::path(ZYR_SOURCE_DIR) / "tests/e2e/expected" / name);
-  const size_t at = app.find("Handle: \r\n");
-  if (!handle.empty() && at != std::string::npos) app.insert(at + 8, handle);
-  return app;
-}
-
-// What is in the spool folder: the applications, and anything else.
-std::vector<std::string> SpoolEntries(const fs::path& spool) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(spool)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::CallerKeys;
+using testing::ExpectedApplication;
+using testing::FreePort;
+using testing::Read;
+using testing::SpoolEntries;
 
 const std::vector<std::string> kDoorSettings = {"--date", "07-04-1996", "--seed", "1"};
 
@@ -256,19 +209,6 @@ TEST(DoorRun, EarlyEndsLeaveNothingBehindAndTellTheCaller) {
     EXPECT_TRUE(SpoolEntries("spool").empty());
     EXPECT_EQ(Read("log"), "zyrapp: node 2, alias \"Night Owl\": " + c.log + "\n");
   }
-}
-
-// A free port on loopback, as far as anyone can know in advance.
-int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
 }
 
 int Connect(int port) {

@@ -3,16 +3,17 @@
 // fonts draw their glyphs a little differently, so pixels are not
 // compared). Each file that differs is listed with its first differing
 // cell, for the README's account of why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/corpus.h"
@@ -51,9 +52,20 @@ std::string Hex(const std::vector<uint32_t>& colours) {
   return out;
 }
 
-int RunCommand(const std::vector<std::string>& args) {
+// Runs `args` (a program on the PATH) in `dir`, its output to `out` there;
+// returns its exit status.
+int RunCommand(const std::vector<std::string>& args, const fs::path& dir = ".",
+               const std::string& out = "/dev/null") {
+  const std::string out_path = out == "/dev/null" ? out : (dir / out).string();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (fd < 0 || null < 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
@@ -67,14 +79,33 @@ int RunCommand(const std::vector<std::string>& args) {
 }
 
 // Whether ansilove reads the file's SAUCE flags as asking for iCE colours.
-bool SauceAsksForIce(const fs::path& file) {
-  const std::string command = "ansilove -s '" + file.string() + "' > sauce.txt 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  const std::string text = testing::ReadFile("sauce.txt");
+bool SauceAsksForIce(const fs::path& file, const fs::path& dir) {
+  if (RunCommand({"ansilove", "-s", file.string()}, dir, "sauce.txt") != 0) return false;
+  const std::string text = testing::ReadFile(dir / "sauce.txt");
   const size_t flags = text.find("Flags: 0b");
   if (flags == std::string::npos) return false;
   const size_t end = text.find('\n', flags);
   return end != std::string::npos && text[end - 1] == '1';
+}
+
+std::string Difference(const Picture& ours, const Picture& theirs);
+
+// What comparing one file came to: empty when the two pictures agree.
+std::string Compare(const fs::path& file, const fs::path& dir) {
+  if (RunCommand({ZYRAPP_BINARY, "--render", "ours.png", file.string()}, dir, "ours.txt") != 0) {
+    return "zyrapp failed: " + testing::ReadFile(dir / "ours.txt");
+  }
+  // ansilove takes the SAUCE flag for iCE colours only with -S, which also
+  // takes SAUCE's width (a bogus 16 columns in 17 of these files); both
+  // programs draw 80 columns, so the flag is handed over as -i.
+  std::vector<std::string> ansilove = {"ansilove", "-q", "-o", "theirs.png"};
+  if (SauceAsksForIce(file, dir)) ansilove.push_back("-i");
+  ansilove.push_back(file.string());
+  if (RunCommand(ansilove, dir) != 0) return "ansilove failed";
+  const auto ours = ReadPng(dir / "ours.png");
+  const auto theirs = ReadPng(dir / "theirs.png");
+  if (!ours || !theirs) return "a picture could not be read";
+  return Difference(*ours, *theirs);
 }
 
 // Empty when the two pictures, both 80 columns wide, show the same colours
@@ -111,26 +142,25 @@ TEST(RenderAgainstAnsilove, AgreesCellByCellOnNearlyAllTheArt) {
   }
   ASSERT_EQ(art.size(), 600u);
   testing::TempDir dir;
+  // Four files at a time, each worker in a folder of its own.
+  constexpr size_t kWorkers = 4;
+  std::vector<std::string> results(art.size());
+  std::vector<std::thread> workers;
+  for (size_t w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      const fs::path folder = dir.path() / ("worker" + std::to_string(w));
+      fs::create_directory(folder);
+      for (size_t i = w; i < art.size(); i += kWorkers) results[i] = Compare(art[i], folder);
+    });
+  }
+  for (std::thread& t : workers) t.join();
   int agreeing = 0;
   std::string report;
-  for (const fs::path& file : art) {
-    const auto r = testing::RunZyrapp({"--render", "ours.png", file.string()});
-    ASSERT_EQ(r.status, 0) << file << "\n" << r.err;
-    // ansilove takes the SAUCE flag for iCE colours only with -S, which
-    // also takes SAUCE's width (a bogus 16 columns in 17 of these files);
-    // both programs draw 80 columns, so the flag is handed over as -i.
-    std::vector<std::string> ansilove = {"ansilove", "-q", "-o", "theirs.png"};
-    if (SauceAsksForIce(file)) ansilove.push_back("-i");
-    ansilove.push_back(file.string());
-    ASSERT_EQ(RunCommand(ansilove), 0) << file;
-    const auto ours = ReadPng("ours.png");
-    const auto theirs = ReadPng("theirs.png");
-    ASSERT_TRUE(ours && theirs) << file;
-    const std::string difference = Difference(*ours, *theirs);
-    if (difference.empty()) {
+  for (size_t i = 0; i < art.size(); ++i) {
+    if (results[i].empty()) {
       ++agreeing;
     } else {
-      report += fs::relative(file, corpus).string() + ": " + difference + "\n";
+      report += fs::relative(art[i], corpus).string() + ": " + results[i] + "\n";
     }
   }
   std::printf("%d of %zu files agree with ansilove cell by cell\n%s", agreeing, art.size(),

@@ -152,6 +152,30 @@ TEST(KeyDecoder, LoneEscAfterTheWait) {
   EXPECT_EQ(KeysOf(d.Take()), (Keys{"\x1b", "\x1b"}));
 }
 
+// A BBS terminal has no Meta prefix: Esc and what follows it at once are
+// Esc and that key, unless they begin a sequence such a terminal sends.
+TEST(KeyDecoder, WithoutAMetaPrefixEscAndAKeyAreTwoKeys) {
+  const Case cases[] = {
+      {"Esc and a letter", "\x1bx", {"\x1b", "x"}},
+      {"Esc in the middle of a word",
+       "wrong\x1bright",
+       {"w", "r", "o", "n", "g", "\x1b", "r", "i", "g", "h", "t"}},
+      {"Esc twice", "\x1b\x1b", {"\x1b", "\x1b"}},
+      {"Esc and Enter", "\x1b\r", {"\x1b", "\r"}},
+      {"a cursor key", "\x1b[A", {X(72)}},
+      {"F1 as SS3", "\x1bOP", {X(59)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.set_meta_prefix(false);
+    d.Feed(c.bytes, 0);
+    d.Timeout(1000);
+    EXPECT_EQ(KeysOf(d.Take()), c.keys) << c.what;
+  }
+  // With the prefix (xterm), Esc and a letter together are Alt with it.
+  EXPECT_EQ(Decode("\x1bx").size(), 1u);
+}
+
 TEST(KeyDecoder, ACharacterSplitAcrossSlowReadsIsKept) {
   KeyDecoder d;
   d.Feed("\xe2\x96", 0);

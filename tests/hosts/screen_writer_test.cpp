@@ -389,6 +389,53 @@ TEST(ScreenWriter, PlainAnsiTerminalShowsEveryFrameExactly) {
   }
 }
 
+// A terminal of 24 rows shows the grid's first 24 through the view: they
+// are drawn exactly, the 25th never is, the cursor never leaves the
+// terminal and the terminal never scrolls, whatever the console does.
+TEST(ScreenWriter, AViewOf24RowsShowsThemExactly) {
+  std::mt19937 rng(24);
+  TextScreen s;
+  ScreenWriter w(ColorMode::k16, TerminalProfile::AnsiBbs(OutputEncoding::kCp437));
+  w.SetVisibleRows(kScreenRows - 1);
+  w.SetOrigin(0, 0, true, true);
+  BbsModel bbs(kScreenRows - 1);
+  DisplayGrid grid;
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame % 5 == 4) {
+      s.MoveCursor(24, 1);
+      s.LineEnd();  // the console scrolls
+      s.PrintText("line " + std::to_string(frame));
+    }
+    for (int k = 0; k < 200; ++k) {
+      const int r = 1 + static_cast<int>(rng() % 25), c = 1 + static_cast<int>(rng() % 80);
+      s.WriteCell(r, c, static_cast<uint8_t>(rng() % 256), static_cast<uint8_t>(rng() % 256));
+    }
+    TextScreenToGrid(s, ColorMode::k16, true, grid);
+    std::string out;
+    const int cr = 1 + frame % 24, cc = 1 + (frame * 7) % 80;
+    w.Render(grid, ScreenWriter::Cursor{cr, cc}, out);
+    try {
+      bbs.Write(out);
+    } catch (const std::exception& e) {
+      FAIL() << "frame " << frame << ": " << e.what();
+    }
+    for (int r = 0; r < kScreenRows - 1; ++r) {
+      for (int c = 0; c < kScreenColumns; ++c) {
+        const DisplayCell want = grid[static_cast<size_t>(r * kScreenColumns + c)];
+        const auto& shown = bbs.at(r, c);
+        const bool corner = r == kScreenRows - 2 && c == kScreenColumns - 1;
+        const bool blank = want.glyph == ' ' || want.glyph == 0xA0 || want.fg == want.bg || corner;
+        ASSERT_EQ(shown.bg, VgaToAnsi(static_cast<int>(want.bg)))
+            << frame << " at " << r << "," << c;
+        ASSERT_EQ(shown.byte, blank ? ' ' : static_cast<uint8_t>(Cp437Glyph(want.glyph)))
+            << frame << " at " << r << "," << c;
+      }
+    }
+    EXPECT_EQ(bbs.scrolled(), 0);
+    EXPECT_EQ(bbs.row(), cr - 1) << "frame " << frame;
+  }
+}
+
 // When the console scrolls and the screen fills the terminal, the terminal
 // scrolls too, by line feeds on its last row, and only what then differs is
 // drawn: the last row, which came up with the rest, and any other change.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -464,6 +465,8 @@ TEST(DosFiles, ACrashRemovesTheFileThisRunWroteAndDiesOfItsSignal) {
                        Case{"after the run removed it", SIGSEGV, false, true}}) {
     fs::remove("tmp.$$$");
     const int status = StatusOf([&] {
+      // Nothing handles the signal before us (a sanitizer would).
+      ::signal(c.signal, SIG_DFL);
       Dos dos;
       dos.Open("tmp.$$$", OpenMode::kWrite);
       dos.Write("logo");

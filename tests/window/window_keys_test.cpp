@@ -81,6 +81,10 @@ TEST_F(WindowKeysTest, EventsBecomeDosKeys) {
       {"space", {{SDL_SCANCODE_SPACE, ' '}, Text(" ")}, {" "}},
       {"Alt+F1", {{SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT}}, {Ext(0x68)}},
       {"Alt+F9", {{SDL_SCANCODE_F9, SDLK_F9, KMOD_LALT}}, {Ext(0x70)}},
+      // Where a window manager takes Alt+F1 and Alt+F9 for itself, Shift
+      // added gives the menu its keys: the PC's Alt outranks Shift.
+      {"Alt+Shift+F1", {{SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT | KMOD_LSHIFT}}, {Ext(0x68)}},
+      {"Alt+Shift+F9", {{SDL_SCANCODE_F9, SDLK_F9, KMOD_LALT | KMOD_RSHIFT}}, {Ext(0x70)}},
       {"Alt+X, its text dropped", {{X, 'x', KMOD_LALT}, Text("x")}, {Ext(0x2D)}},
       {"Ctrl+A", {{A, 'a', KMOD_LCTRL}}, {"\x01"}},
       {"Ctrl+Left", {{SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_RCTRL}}, {Ext(0x73)}},

@@ -435,5 +435,27 @@ TEST_F(WindowX11Wm, ClosingAtTheClosingScreenKeepsTheApplication) {
   EXPECT_NE(ReadFile("out.txt").find(path), std::string::npos) << ReadFile("out.txt");
 }
 
+// Covered whole by another window, the window draws nothing and the
+// intro stands still, as when minimised; uncovered, a key leaves it.
+TEST_F(WindowX11, ACoveredWindowSleeps) {
+  TempDir dir;
+  WindowedRun run(server_.display(), {"--window"});
+  const std::string id = FocusWindow();
+  ASSERT_FALSE(id.empty()) << "no window came: " << ReadFile("err.txt");
+  ASSERT_TRUE(WaitForTitle(id, "intro"));
+  {
+    testing::ScreenCover cover(server_.display());
+    ASSERT_TRUE(cover.ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double before = CpuSeconds(run.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LT((CpuSeconds(run.pid()) - before) / 2, 0.01) << "covered, the window still works";
+  }
+  EXPECT_FALSE(fs::exists(kLogo)) << "the intro went on while covered";
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + id));
+  ASSERT_TRUE(Xdotool("key x"));
+  EXPECT_TRUE(WaitForTitle(id, "menu"));
+}
+
 }  // namespace
 }  // namespace zyr

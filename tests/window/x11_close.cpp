@@ -58,6 +58,29 @@ std::string NameOf(Display* d, Window w) {
 
 }  // namespace
 
+ScreenCover::ScreenCover(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return;
+  display_ = d;
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes attributes = {};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(d, screen);
+  const Window w = XCreateWindow(d, DefaultRootWindow(d), 0, 0, DisplayWidth(d, screen),
+                                 DisplayHeight(d, screen), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(d, w);
+  XSync(d, False);
+  window_ = w;
+}
+
+ScreenCover::~ScreenCover() {
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return;
+  if (window_ != 0) XDestroyWindow(d, window_);
+  XCloseDisplay(d);
+}
+
 bool WindowManagerRunning(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return false;

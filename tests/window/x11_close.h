@@ -17,6 +17,21 @@ bool DestroyWindowFromOutside(const std::string& display, unsigned long window);
 // The id of a top-level window whose name begins with `prefix`, waiting up
 // to ten seconds for it; 0 when none comes. (xdotool's search misses
 // windows that carry no class, such as SDL's message boxes.)
+// A window over the whole screen for as long as it lives, as another
+// program's full-screen window covers the program's.
+class ScreenCover {
+ public:
+  explicit ScreenCover(const std::string& display);
+  ~ScreenCover();
+  ScreenCover(const ScreenCover&) = delete;
+  ScreenCover& operator=(const ScreenCover&) = delete;
+  bool ok() const { return window_ != 0; }
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};
+
 // Whether a window manager runs on the display (it has set
 // _NET_SUPPORTING_WM_CHECK on the root window).
 bool WindowManagerRunning(const std::string& display);

@@ -220,7 +220,7 @@ std::string DoorHelpText() {
          "  --socket FD       the caller's socket is open as descriptor FD\n"
          "  --telnet          speak telnet (on FD, or on standard input and output)\n"
          "  --raw             the socket carries no telnet\n"
-         "  --minutes N       the caller's minutes left\n"
+         "  --minutes N       the caller's minutes left (60 without a drop file)\n"
          "  --idle SECONDS    end the run after this long without a key (300)\n"
          "  --spool DIR       where finished applications go (the current folder)\n"
          "  --charset=utf8    UTF-8 instead of code page 437 to the caller\n"
@@ -228,8 +228,8 @@ std::string DoorHelpText() {
          "  --date MM-DD-YYYY, --seed N, --fps N  as for the local program\n"
          "\n"
          "Exit status: 0 finished or quit at the menu, 2 a wrong command line or\n"
-         "drop file, 4 idle too long, 5 the caller's time was up, 129 hung up,\n"
-         "255 the program's error report.\n";
+         "drop file, 4 idle too long, 5 the caller's time was up, 6 no ANSI\n"
+         "terminal, 129 hung up, 255 the program's error report.\n";
 }
 
 DoorSettings CombineSettings(const std::optional<DropInfo>& drop, const DoorOptions& options) {

@@ -34,6 +34,78 @@ endforeach()
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 set(web_library ${CMAKE_CURRENT_LIST_DIR}/page_library.js)
 set(web_pre ${CMAKE_CURRENT_LIST_DIR}/page.js)
+# Asyncify instruments every function that might be on the stack during a
+# wait, and so most of the program: these never are, and the module is 17
+# KiB smaller (gzipped) without their instrumenting. (A function named here
+# that came to wait for a key or a frame would break the run: the page's
+# tests go through every screen.)
+set(web_never_waiting
+  # the C library's formatting, writes and memory
+  "'printf_core'"
+  "'fmt_fp'"
+  "'pop_arg'"
+  "'vsnprintf'"
+  "'__overflow'"
+  "'__fwritex'"
+  "'__shgetc'"
+  "'__stdio_*'"
+  "'fwrite'"
+  "'__towrite'"
+  "'operator new*'"
+  "'free'"
+  # the C++ run time's casts, catches and errors, containers, file system
+  "'__cxxabiv1::*'"
+  "'__dynamic_cast'"
+  "'__cxa_*'"
+  "'std::__2::system_error::*'"
+  "'std::__2::error_category::*'"
+  "'std::__2::__fs::*'"
+  "'std::__2::__next_prime*'"
+  "'std::__2::__hash_table*'"
+  "'std::__2::vector*'"
+  "'std::__2::deque*'"
+  "'std::__2::basic_string*'"
+  # the program's own: the DOS file service, the application's texts and
+  # files, the ANSI renderer, the screens, the keys, the page's pictures
+  "'zyr::Dos::*'"
+  "'zyr::Machine::Shell*'"
+  "'zyr::ApplicationText*'"
+  "'zyr::WriteApplication*'"
+  "'zyr::KeepApplication*'"
+  "'zyr::KeptLine*'"
+  "'zyr::AdviceLine*'"
+  "'zyr::ApplicationFileLine*'"
+  "'zyr::CurrentFolder*'"
+  "'zyr::Printable*'"
+  "'zyr::LeadingNumber*'"
+  "'zyr::(anonymous namespace)::WriteNewFile*'"
+  "'zyr::(anonymous namespace)::FailNotRegular*'"
+  "'zyr::(anonymous namespace)::DecodeSequence*'"
+  "'zyr::(anonymous namespace)::DecodeShort*'"
+  "'zyr::DosKeyFor*'"
+  "'zyr::UnicodeToCp437*'"
+  "'zyr::(anonymous namespace)::Tables::*'"
+  "'zyr::(anonymous namespace)::MakeDefaultPalette*'"
+  "'zyr::ComposeText*'"
+  "'zyr::ComposeGraphics*'"
+  "'zyr::WebHost::Speak*'"
+  "'zyr::WebHost::OfferFile*'"
+  "'zyr::WebHost::TakeInput*'"
+  "'zyr::Machine::PushKey*'"
+  "'zyr::Machine::Machine*'"
+  "'zyr::(anonymous namespace)::EndSequence*'"
+  "'zyr::(anonymous namespace)::SequenceByte*'"
+  "'zyr::(anonymous namespace)::PlainByte*'"
+  "'zyr::(anonymous namespace)::BottomCheck*'"
+  "'zyr::(anonymous namespace)::LineOnScreen::*'"
+  "'zyr::(anonymous namespace)::OnCrashRemoveFile*'"
+  "'zyr::KeyCodeOf*'"
+  "'zyr::Starfield::SetUp*'"
+  "'zyr::ApplicationAnswers::*'"
+  "'zyr::TextScreen::*'"
+  "'zyr::Vga::*'"
+)
+list(JOIN web_never_waiting "," web_never_waiting)
 add_executable(zyrweb ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${web_logic})
 target_link_libraries(zyrweb PRIVATE ${web_layers})
 target_compile_options(zyrweb PRIVATE -fexceptions -O3)
@@ -42,11 +114,7 @@ target_link_options(zyrweb PRIVATE
   -sASYNCIFY
   # Room for the program's stack while it waits, with a margin.
   -sASYNCIFY_STACK_SIZE=65536
-  # Asyncify instruments every function that might be on the stack during a
-  # wait; these never are (the C library's formatting, writes and memory,
-  # the C++ run time's casts, catches and errors, the file system's calls),
-  # and the module is 4 KiB smaller without their instrumenting.
-  "-sASYNCIFY_REMOVE=['printf_core','fmt_fp','pop_arg','vsnprintf','__overflow','__fwritex','__shgetc','__stdio_*','fwrite','__towrite','operator new*','malloc','free','__cxxabiv1::*','__dynamic_cast','__cxa_*','std::__2::system_error::*','std::__2::error_category::*','std::__2::__fs::*']"
+  "-sASYNCIFY_REMOVE=[${web_never_waiting}]"
   "-sASYNCIFY_IMPORTS=['zyr_page_wait_frame','zyr_page_wait_input','zyr_page_wait_restart']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=16MB
@@ -54,6 +122,8 @@ target_link_options(zyrweb PRIVATE
   # module is 2 KiB smaller.
   -sMALLOC=emmalloc
   -sEXIT_RUNTIME=0
+  # Only what page.js gives the runtime: it looks for nothing else.
+  "-sINCOMING_MODULE_JS_API=['arguments','onAbort']"
   -sFILESYSTEM=1
   --js-library ${web_library}
   --pre-js ${web_pre})

@@ -3,6 +3,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "machine/failure.h"
 
@@ -50,6 +57,35 @@ void StopWatchingDisplay() {
 bool DisplayLost() { return g_lost; }
 
 bool DisplayRefused() { return g_refused; }
+
+bool XDisplayAnswers(const char* display) {
+  // Xlib reports a refused connection itself; the caller says it in its
+  // own words.
+  Display* d = XOpenDisplay(display);
+  if (d == nullptr) return false;
+  XCloseDisplay(d);
+  return true;
+}
+
+bool WaylandDisplayAnswers(const char* display) {
+  std::string path = display;
+  if (path.empty()) return false;
+  if (path[0] != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answers =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return answers;
+}
 
 void WatchCovering(SDL_Window* window) {
   SDL_SysWMinfo info;

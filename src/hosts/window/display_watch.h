@@ -24,6 +24,14 @@ bool DisplayLost();
 // the window is gone or unusable.
 bool DisplayRefused();
 
+// Whether an X server answers at `display` ("DISPLAY"'s value), asked
+// apart from SDL, so that a display that is not there costs nothing of
+// SDL's (which would load the message bus's library and keep it).
+bool XDisplayAnswers(const char* display);
+// Whether a Wayland compositor listens at `display` (WAYLAND_DISPLAY's
+// value: a name in XDG_RUNTIME_DIR, or a path).
+bool WaylandDisplayAnswers(const char* display);
+
 // Asks the X server to tell when `window` is covered or uncovered (nothing
 // on other systems).
 void WatchCovering(SDL_Window* window);

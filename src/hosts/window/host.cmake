@@ -41,3 +41,14 @@ function(zyr_window_checks)
   endif()
 endfunction()
 cmake_language(DEFER CALL zyr_window_checks)
+
+# The desktop entry, and its icon drawn from the logo at the hicolor sizes.
+add_executable(zyr_make_icon ${ZYR_WINDOW_DIR}/icon/make_icon.cpp)
+target_link_libraries(zyr_make_icon PRIVATE zyr_program zyr_image zyr_png zyr_machine)
+set(ZYR_ICONS ${CMAKE_BINARY_DIR}/icons)
+add_custom_command(OUTPUT ${ZYR_ICONS}/256x256/apps/zyrapp.png
+  COMMAND zyr_make_icon ${ZYR_ICONS} DEPENDS zyr_make_icon
+  COMMENT "Drawing the desktop icon from the logo" VERBATIM)
+add_custom_target(zyr_icons ALL DEPENDS ${ZYR_ICONS}/256x256/apps/zyrapp.png)
+install(DIRECTORY ${ZYR_ICONS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${ZYR_WINDOW_DIR}/zyrapp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

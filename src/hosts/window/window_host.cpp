@@ -228,6 +228,18 @@ bool WindowHost::StartVideo(std::string& error) {
   }
   std::string failed;
   for (const auto& [driver, message] : tries) {
+    const std::string_view name = driver != nullptr ? driver : "";
+    bool answers = true;
+    {
+      QuietStderr quiet;
+      if (name == "x11") answers = XDisplayAnswers(x_display.c_str());
+      if (name == "wayland") answers = WaylandDisplayAnswers(wayland.c_str());
+    }
+    if (!answers) {
+      if (!failed.empty()) failed += ", ";
+      failed += message;
+      continue;
+    }
     if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     int status = 0;
     {
@@ -239,9 +251,12 @@ bool WindowHost::StartVideo(std::string& error) {
     }
     if (status == 0) return true;
     if (!failed.empty()) failed += ", ";
-    failed += message;
+    failed += message + " (" + SDL_GetError() + ")";
   }
   error = failed;
+  // What SDL holds for the whole process (its message-bus connection) is
+  // let go of as well.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   return false;
 }
 
