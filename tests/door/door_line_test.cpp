@@ -22,6 +22,7 @@
 
 #include "caller.h"
 #include "door_support.h"
+#include "hosts/text/caller_policy.h"
 #include "hosts/text/text_host.h"
 #include "machine/cp437.h"
 #include "support/run_binary.h"

@@ -23,6 +23,7 @@
 #include "caller.h"
 #include "door_support.h"
 #include "hosts/common/frame_pacer.h"
+#include "hosts/text/caller_policy.h"
 #include "hosts/text/text_host.h"
 #include "machine/cp437.h"
 #include "machine/exit_status.h"

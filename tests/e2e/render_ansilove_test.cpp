@@ -57,6 +57,13 @@ std::string Hex(const std::vector<uint32_t>& colours) {
 int RunCommand(const std::vector<std::string>& args, const fs::path& dir = ".",
                const std::string& out = "/dev/null") {
   const std::string out_path = out == "/dev/null" ? out : (dir / out).string();
+  // Everything the child needs is made before the fork: the workers fork at
+  // the same time, and a child of a threaded process that allocates can
+  // wait for ever on a lock another thread held at the fork.
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -66,10 +73,6 @@ int RunCommand(const std::vector<std::string>& args, const fs::path& dir = ".",
     ::dup2(null, 0);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "hosts/common/frame_pacer.h"
+#include "hosts/text/caller_policy.h"
 #include "machine/exit_status.h"
 #include "machine/failure.h"
 #include "machine/machine.h"
@@ -81,7 +82,7 @@ std::unique_ptr<Host> MakeHost(FakeLine& line, const TerminalProfile& profile, s
                                const TerminalSettings& settings = {},
                                std::optional<CallerLine> caller = std::nullopt) {
   TextHostSetup setup;
-  setup.caller = caller;
+  if (caller) setup.policy = MakeCallerPolicy(*caller);
   setup.channel = std::make_unique<FakeChannel>(line);
   setup.profile = profile;
   setup.settings = settings;

@@ -59,6 +59,12 @@ inline RunResult RunZyrapp(const std::vector<std::string>& args,
   const std::filesystem::path err_path = out_path.string() + ".err";
   // Made before the fork, so that the copy is made once and removed at exit.
   std::string binary = unprivileged ? ZyrappForAnyUser() : std::string(ZYRAPP_BINARY);
+  // The child allocates nothing: a test's other threads may hold a lock.
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  argv.push_back(binary.data());
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(120);
@@ -72,11 +78,6 @@ inline RunResult RunZyrapp(const std::vector<std::string>& args,
       ::_exit(121);
     }
     if (timeout_s != 0) ::alarm(timeout_s);  // the alarm outlives exec
-    std::vector<char*> argv;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
     ::execv(binary.c_str(), argv.data());
     ::_exit(122);
   }

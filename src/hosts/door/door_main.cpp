@@ -16,6 +16,7 @@
 #include "hosts/door/door_channel.h"
 #include "hosts/door/door_options.h"
 #include "hosts/door/spool.h"
+#include "hosts/text/caller_policy.h"
 #include "hosts/text/text_host.h"
 #include "machine/exit_status.h"
 #include "machine/failure.h"
@@ -242,8 +243,9 @@ int RunDoorMain(const std::vector<std::string>& args) {
   setup.profile =
       TerminalProfile::AnsiBbs(settings.utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437);
   setup.settings.fps = options->fps;
-  setup.caller = CallerLine{settings.idle_seconds, settings.seconds_left, settings.backspace_7f};
-  setup.caller->says_no_ansi = drop && drop->ansi == false;
+  CallerLine caller{settings.idle_seconds, settings.seconds_left, settings.backspace_7f};
+  caller.says_no_ansi = drop && drop->ansi == false;
+  setup.policy = MakeCallerPolicy(caller);
   auto text_host = MakeTextHost(std::move(setup), error);
   if (!text_host) {
     [[maybe_unused]] const int ignored = ::chdir(spool.c_str());

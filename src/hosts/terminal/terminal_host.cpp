@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "hosts/terminal/terminal_session.h"
 
@@ -83,6 +84,12 @@ class TtyChannel : public TextChannel {
     return true;
   }
   void Close() override { session_.Close(); }
+  // Intro frames wait for a slow serial line as they do for a caller's.
+  std::optional<size_t> unsent() const override {
+    const int bytes = session_.Unsent();
+    if (bytes < 0) return std::nullopt;
+    return static_cast<size_t>(bytes);
+  }
 
  private:
   TerminalSession session_;

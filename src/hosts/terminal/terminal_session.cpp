@@ -375,6 +375,12 @@ void TerminalSession::NoteInput(std::string_view bytes) {
 int TerminalSession::input_fd() const { return g_shared.input_fd; }
 int TerminalSession::wake_fd() const { return g_shared.wake[0]; }
 
+int TerminalSession::Unsent() const {
+  int bytes = 0;
+  if (::ioctl(g_shared.output_fd, TIOCOUTQ, &bytes) != 0 || bytes < 0) return -1;
+  return bytes;
+}
+
 TerminalSize TerminalSession::Size() const {
   winsize ws{};
   if (::ioctl(g_shared.output_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {

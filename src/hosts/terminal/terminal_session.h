@@ -60,6 +60,9 @@ class TerminalSession {
   int input_fd() const;
   int wake_fd() const;  // readable when a signal came
   TerminalSize Size() const;
+  // Bytes written that the terminal's driver has not yet sent (a serial
+  // line's queue; a pseudo-terminal always says 0), -1 where it cannot tell.
+  int Unsent() const;
 
   // Writes everything, waiting for room as long as it takes; false when the
   // terminal is gone or a signal came that ends the run.

@@ -10,7 +10,6 @@
 
 #include "hosts/common/blink.h"
 #include "hosts/common/frame_pacer.h"
-#include "hosts/text/bbs_input.h"
 #include "hosts/text/final_screen.h"
 #include "hosts/text/half_blocks.h"
 #include "hosts/text/key_decoder.h"
@@ -31,33 +30,12 @@ constexpr size_t kFrameRoom = 8192;
 // Each intro frame ends with a device-attributes query, which a terminal
 // answers once it has drawn everything before it (see BackPressure).
 constexpr const char* kFrameQuery = "\x1b[c";
-// A caller's terminal gets longer for its answer: a line with a long round
-// trip gets that long, a terminal without ANSI no more.
-constexpr int64_t kProbeWaitMs = 1500;
-// The probe: to the far corner, then where the cursor ended up, which is
-// the terminal's size.
-constexpr const char* kProbe = "\x1b[255;255H\x1b[6n";
-// Answers that come this soon are waited for before the first screen; any
-// later one is taken as it comes, so no client waits for its first screen.
-constexpr int64_t kFirstScreenMs = 50;
-// Whether a terminal the board calls ASCII does ANSI after all: the one
-// question, then a return and blanks over what a terminal without ANSI
-// shows of it.
-constexpr const char* kAnsiQuestion = "\x1b[6n\r      \r";
-// What a caller may send once the run has started, however fast it sends:
-// a burst (a long paste, everything typed ahead) and a steady rate far
-// beyond typing. The rest waits in the line, so a flood costs the door
-// next to nothing.
-constexpr double kCallerBurstBytes = 16 * 1024;
-constexpr double kCallerBytesPerSecond = 2 * 1024;
 // An intro frame goes only while the line holds fewer unsent bytes.
 constexpr size_t kLineRoomBytes = 512;
 // A line that takes longer than this for an intro frame gets no more of
 // them: the intro goes on unseen, and a key's screen never waits behind
 // one (at 9,600 bps a frame takes over a second).
 constexpr double kFrameBudgetS = 0.25;
-// A caller's intro frames end with the cursor-position query instead.
-constexpr const char* kCallerFrameQuery = "\x1b[6n";
 
 int64_t SteadyNowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -65,12 +43,7 @@ int64_t SteadyNowUs() {
       .count();
 }
 
-bool SaysUtf8(std::string type) {
-  for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return type.find("utf8") != std::string::npos || type.find("utf-8") != std::string::npos;
-}
-
-class TextHost : public Host {
+class TextHost : public Host, PolicyHost {
  public:
   explicit TextHost(TextHostSetup setup)
       : channel_(std::move(setup.channel)),
@@ -81,8 +54,7 @@ class TextHost : public Host {
         writer_(ColorMode::k16, profile_),
         pacer_(settings_.fps),
         back_pressure_(pacer_.period_us()),
-        caller_(setup.caller),
-        bbs_(caller_ && caller_->backspace_7f) {
+        policy_(std::move(setup.policy)) {
     if (!env_) env_ = [](const char*) { return std::string(); };
   }
   ~TextHost() override { channel_->Close(); }
@@ -95,22 +67,22 @@ class TextHost : public Host {
   void Shutdown(Machine& machine) override;
 
  private:
-  int64_t NowUs() const { return now_us_(); }
-  int64_t NowMs() const { return now_us_() / 1000; }
+  // What the line's policy asks of the host.
+  TextChannel& channel() override { return *channel_; }
+  int64_t NowUs() const override { return now_us_(); }
+  void Pump(int64_t timeout_ms) override { Pump(nullptr, timeout_ms); }
+  void AnswersQueries() override { back_pressure_.TerminalAnswers(); }
+  void FrameAnswered() override { back_pressure_.Answered(NowUs()); }
+  void SizeReported(int rows, int columns) override;
+  void UseUtf8() override;
+  int rows() const override { return size_.rows; }
+
   void Detect();
-  // A caller's terminal: the probe, its answer and the terminal type.
-  bool Probe(std::string& error);
+  // The terminal found by the line's policy instead.
+  bool StartLine(std::string& error);
   void CheckEvents();
-  // A caller's limits, counted from the first screen on.
-  void CheckLimits();
   // The line's speed, from how its unsent queue drains while it is busy.
   void MeasureLine(size_t unsent);
-  // A cursor-position report from the caller: the ANSI question's, the
-  // probe's (the size) or a frame's.
-  void TakeReport(const CursorReport& report);
-  // The caller's terminal type, once it came: UTF-8 where it asks for it.
-  void ApplyTerminalType();
-  [[noreturn]] void EndWithLine(const char* line, int status);
   [[noreturn]] void HungUp();
   void Relayout();
   // Reads what the terminal sent within `timeout_ms` (0: only what is
@@ -164,9 +136,9 @@ class TextHost : public Host {
   // A signal that ended the wait for the start-up answers: the run ends
   // with it at its first step, where the way out restores the terminal.
   int start_signal_ = 0;
-  // A caller on a board's line, or nothing.
-  std::optional<CallerLine> caller_;
-  BbsInput bbs_;
+  // The line's rules beyond the terminal, or nothing at a local terminal.
+  std::unique_ptr<LinePolicy> policy_;
+  bool started_ = false;  // laid out for the first screen
   uint64_t written_ = 0;  // every byte written to the terminal
   size_t last_frame_bytes_ = 0;
   // The line's speed in bytes a second (0 while unknown), and the sample
@@ -175,85 +147,30 @@ class TextHost : public Host {
   int64_t line_sample_us_ = 0;
   size_t line_unsent_ = 0;
   uint64_t line_offered_ = 0;
-  size_t early_bytes_ = 0;             // kept in early_keys_ before the start
-  double intake_ = kCallerBurstBytes;  // what the caller may still send now
-  int64_t intake_us_ = 0;              // when intake_ was last topped up
-  bool ansi_asked_ = false;            // kAnsiQuestion went, its answer not yet taken
-  bool ansi_answered_ = false;
-  bool probe_answered_ = false;
-  bool type_applied_ = false;  // the terminal's type was looked at
-  bool no_ansi_ = false;       // the run ends with kNoAnsiLine at its first step
-  int64_t start_ms_ = 0;
-  int64_t last_key_ms_ = 0;
-  bool started_ = false;
-  bool line_written_ = false;  // the caller was told why the run ends, or is gone
+  size_t early_bytes_ = 0;  // kept in early_keys_ before the start
 };
 
-bool TextHost::Probe(std::string& error) {
-  start_ms_ = last_key_ms_ = NowMs();
-  decoder_.set_meta_prefix(profile_.xterm());
-  try {
-    if (caller_->says_no_ansi) {
-      // Nothing but the question goes until it is answered.
-      ansi_asked_ = true;
-      if (!channel_->Write(kAnsiQuestion)) HungUp();
-      const int64_t until = NowMs() + kProbeWaitMs;
-      while (!ansi_answered_ && NowMs() < until) Pump(nullptr, until - NowMs());
-      if (!ansi_answered_) {
-        channel_->Write(std::string(kNoAnsiLine) + "\r\n");
-        line_written_ = true;
-        no_ansi_ = true;
-        started_ = true;
-        return true;
-      }
-    }
-    if (!channel_->Write(kProbe)) HungUp();
-    const int64_t until = NowMs() + kFirstScreenMs;
-    // A telnet caller that agreed to tell its terminal type is waited for
-    // too, since the type may ask for UTF-8.
-    while ((!probe_answered_ || channel_->awaiting_terminal_type()) && NowMs() < until) {
-      Pump(nullptr, until - NowMs());
-    }
-  } catch (const RunEnded&) {
-    error = "the caller hung up before the start";
-    return false;
-  }
-  ApplyTerminalType();
+bool TextHost::StartLine(std::string& error) {
+  LineLook look;
+  if (!policy_->Start(*this, look, error)) return false;
   decoder_.set_cp437_input(profile_.cp437());
-  colors_ = ColorMode::k16;
-  graphics_ = GraphicsMode::kHalfBlocks;
+  colors_ = look.colors;
+  graphics_ = look.graphics;
   writer_.Restart(colors_, profile_);
-  channel_->SetRestore("\x1b[0m");
   Relayout();
   started_ = true;
-  start_ms_ = last_key_ms_ = NowMs();
-  intake_us_ = NowUs();
   return true;
 }
 
-void TextHost::TakeReport(const CursorReport& r) {
-  if (ansi_asked_ && !ansi_answered_) {
-    ansi_answered_ = true;
-    return;
-  }
-  if (!probe_answered_) {
-    probe_answered_ = true;
-    back_pressure_.TerminalAnswers();
-    if (r.row > 1 && r.column > 1) {
-      channel_->SetReportedSize(r.row, r.column);
-      // An answer after the first screen: drawn again if the size differs.
-      const WindowSize now = channel_->Size();
-      if (started_ && (now.rows != size_.rows || now.columns != size_.columns)) Relayout();
-    }
-    return;
-  }
-  back_pressure_.Answered(NowUs());
+void TextHost::SizeReported(int rows, int columns) {
+  channel_->SetReportedSize(rows, columns);
+  // An answer after the first screen: drawn again if the size differs.
+  const WindowSize now = channel_->Size();
+  if (started_ && (now.rows != size_.rows || now.columns != size_.columns)) Relayout();
 }
 
-void TextHost::ApplyTerminalType() {
-  if (type_applied_ || channel_->terminal_type().empty()) return;
-  type_applied_ = true;
-  if (!SaysUtf8(channel_->terminal_type()) || !profile_.cp437()) return;
+void TextHost::UseUtf8() {
+  if (!profile_.cp437()) return;
   profile_.encoding = OutputEncoding::kUtf8;
   decoder_.set_cp437_input(false);
   if (started_) {
@@ -264,8 +181,8 @@ void TextHost::ApplyTerminalType() {
 
 bool TextHost::Start(std::string& error) {
   decoder_.set_cp437_input(profile_.cp437());
-  if (caller_) return Probe(error);
   decoder_.set_meta_prefix(profile_.xterm());
+  if (policy_) return StartLine(error);
   try {
     Detect();
   } catch (const FatalError& e) {
@@ -348,33 +265,13 @@ void TextHost::Relayout() {
 }
 
 void TextHost::HungUp() {
-  line_written_ = true;  // nobody left to show anything to
-  throw RunEnded(kExitHungUp, "");
-}
-
-void TextHost::EndWithLine(const char* line, int status) {
-  // Below whatever the screen shows, in plain colours, on a line of its own.
-  std::string out = "\x1b[0m\x1b[" + std::to_string(std::min(size_.rows, 255)) + ";1H\x1b[K";
-  out += line;
-  out += "\r\n";
-  channel_->Write(out);
-  line_written_ = true;
-  throw RunEnded(status, "");
-}
-
-void TextHost::CheckLimits() {
-  if (!started_) return;
-  const int64_t now = NowMs();
-  if (now - last_key_ms_ >= int64_t{caller_->idle_seconds} * 1000) {
-    EndWithLine(kIdleLine, kExitIdle);
-  }
-  if (caller_->seconds_left && now - start_ms_ >= *caller_->seconds_left * 1000) {
-    EndWithLine(kTimeUpLine, kExitTimeUp);
-  }
+  if (policy_) policy_->HungUp();
+  // End of input: the terminal is gone or its input was closed.
+  throw FatalError(FailSite::kKeyboard, "Device I/O error");
 }
 
 void TextHost::CheckEvents() {
-  if (no_ansi_) throw RunEnded(kExitNoAnsi, "");
+  if (policy_) policy_->CheckEnded();
   if (start_signal_ != 0) throw RunEnded(kExitSignalBase + start_signal_, "");
   const ChannelEvents events = channel_->TakeEvents();
   if (events.end_signal != 0) throw RunEnded(kExitSignalBase + events.end_signal, "");
@@ -382,10 +279,11 @@ void TextHost::CheckEvents() {
 }
 
 void TextHost::HandOver(Machine* machine) {
-  for (const CursorReport& r : bbs_.TakeReports()) TakeReport(r);
-  if (caller_ && started_) ApplyTerminalType();
+  if (policy_) policy_->HandOver(*this);
   for (TermInput& in : decoder_.Take()) {
-    if (in.kind == TermInput::Kind::kReply && caller_) continue;  // nothing was asked
+    // The policy's questions are answered before the decoder; the host's
+    // own were not asked.
+    if (in.kind == TermInput::Kind::kReply && policy_) continue;
     if (in.kind == TermInput::Kind::kReply) {
       ReadAnswer(in.text, answers_);
       if (answers_.device_attributes) decoder_.set_expecting_replies(false);
@@ -402,7 +300,7 @@ void TextHost::HandOver(Machine* machine) {
       if (early_bytes_ + in.text.size() > kEarlyKeyBytes) continue;
       early_bytes_ += in.text.size();
     }
-    last_key_ms_ = NowMs();
+    if (policy_) policy_->KeyTaken(NowMs());
     early_keys_.push_back(std::move(in.text));
   }
   if (machine == nullptr) return;
@@ -413,50 +311,34 @@ void TextHost::HandOver(Machine* machine) {
 
 void TextHost::Pump(Machine* machine, int64_t timeout_ms) {
   int64_t now = NowMs();
-  for (const int64_t deadline : {decoder_.deadline_ms(), bbs_.deadline_ms()}) {
+  for (const int64_t deadline : {decoder_.deadline_ms(), policy_ ? policy_->deadline_ms() : -1}) {
     if (deadline >= 0) timeout_ms = std::min(timeout_ms, std::max<int64_t>(0, deadline - now));
   }
-  // Never longer than a second, so nothing is missed for long and a
-  // caller's limits are kept.
+  // Never longer than a second, so nothing is missed for long and the
+  // line's limits are kept.
   timeout_ms = std::clamp<int64_t>(timeout_ms, 0, 1000);
-  if (caller_ && started_) {
-    const int64_t now_us = NowUs();
-    intake_ = std::min(kCallerBurstBytes, intake_ + static_cast<double>(now_us - intake_us_) *
-                                                        1e-6 * kCallerBytesPerSecond);
-    intake_us_ = now_us;
-    channel_->SetReadLimit(static_cast<size_t>(intake_));
-    // A line held back is looked at again once a little may come.
-    if (intake_ < 1) timeout_ms = std::min<int64_t>(timeout_ms, 100);
-  }
+  if (policy_) timeout_ms = policy_->BeforeRead(*this, timeout_ms);
   std::string bytes;
   const uint64_t read_before = channel_->bytes_read();
   const ChannelRead read = channel_->Read(bytes, timeout_ms);
-  if (caller_ && started_) {
-    const uint64_t taken = std::max<uint64_t>(channel_->bytes_read() - read_before, bytes.size());
-    intake_ = std::max(0.0, intake_ - static_cast<double>(taken));
+  if (policy_) {
+    policy_->Took(std::max<uint64_t>(channel_->bytes_read() - read_before, bytes.size()));
   }
-  if (read == ChannelRead::kHungUp) {
-    if (caller_) HungUp();
-    // End of input: the terminal is gone or its input was closed.
-    throw FatalError(FailSite::kKeyboard, "Device I/O error");
-  }
+  if (read == ChannelRead::kHungUp) HungUp();
   now = NowMs();
-  if (caller_) {
-    // NUL is the filler of many lines and clients, never a key of a
-    // caller's: it neither types nor counts against the idle limit.
-    std::erase(bytes, '\0');
-    // The keys of BBS terminals, and the answers to the probe and the
-    // frame queries, are taken out first.
-    if (!bytes.empty()) decoder_.Feed(bbs_.Feed(bytes, now), now);
-    if (const std::string held = bbs_.Timeout(now); !held.empty()) decoder_.Feed(held, now);
+  if (policy_) {
+    if (const std::optional<std::string> keys = policy_->Keys(std::move(bytes), now)) {
+      decoder_.Feed(*keys, now);
+    }
+    if (const std::string held = policy_->Held(now); !held.empty()) decoder_.Feed(held, now);
   } else if (!bytes.empty()) {
     decoder_.Feed(bytes, now);
   }
   decoder_.Timeout(now);
   HandOver(machine);
-  if (caller_) {
+  if (policy_) {
     CheckEvents();
-    CheckLimits();
+    policy_->CheckLimits(*this);
   }
 }
 
@@ -473,10 +355,9 @@ void TextHost::Send(std::string& out, std::string_view after) {
   const bool written = channel_->Write(out);
   out.clear();
   if (!written) {
-    if (caller_) line_written_ = true;
+    if (policy_) policy_->WriteFailed();
     CheckEvents();  // a signal that ends the run cut the write short
-    if (caller_) HungUp();
-    throw FatalError(FailSite::kKeyboard, "Device I/O error");
+    HungUp();
   }
 }
 
@@ -611,8 +492,10 @@ void TextHost::Present(Machine& machine) {
     PresentText(machine, out);
   } else {
     PresentGraphics(machine, out);
-    if (!out.empty() && (caller_ || profile_.queries()) && back_pressure_.queries()) {
-      Send(out, caller_ ? kCallerFrameQuery : kFrameQuery);
+    const char* query =
+        policy_ ? policy_->frame_query() : (profile_.queries() ? kFrameQuery : nullptr);
+    if (!out.empty() && query != nullptr && back_pressure_.queries()) {
+      Send(out, query);
       back_pressure_.Sent(NowUs());
       return;
     }
@@ -691,7 +574,7 @@ void TextHost::Bell(Machine&) { bell_ = true; }
 void TextHost::Shutdown(Machine& machine) {
   if (shut_down_) return;
   shut_down_ = true;
-  if (caller_ && started_ && !line_written_) {
+  if (policy_ && policy_->ShowsLastScreen()) {
     // Keys typed ahead leave screens undrawn; the last one at least the
     // caller must see before the board takes the line back.
     try {
@@ -700,7 +583,8 @@ void TextHost::Shutdown(Machine& machine) {
       // The caller is gone; nothing more to show.
     }
   }
-  if (bell_ && !line_written_) channel_->Write("\a");  // the last one still rings
+  if (bell_ && (!policy_ || policy_->line_open()))
+    channel_->Write("\a");  // the last one still rings
   channel_->Close();
   // After a run that ended as the program ends (no error, no interrupt),
   // its last text screen stays on the normal screen, as it stayed on the
