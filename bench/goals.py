@@ -78,7 +78,8 @@ def whole_run_peak_kb(zyrapp, folder):
     screen. Read while it runs, every 30 ms to its end."""
     os.chdir(folder)
     pid, fd, terminal = pty_terminal.spawn(
-        [zyrapp, "--graphics=braille", "--colors=256", "--seed=1996", "--date=07-04-1996"])
+        [zyrapp, "--graphics=braille", "--colors=256", "--seed=1996", "--date=07-04-1996"],
+        cwd=folder)
     start = time.monotonic()
     while time.monotonic() - start < 1.0:
         if terminal.read(fd, 0.05) is None:

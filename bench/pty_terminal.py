@@ -10,12 +10,15 @@ person.
   pid, fd, terminal = spawn(argv)
   data = terminal.read(fd, timeout)   # answers what it read
 """
+import atexit
 import fcntl
 import os
 import pty
 import select
+import shutil
 import struct
 import subprocess
+import tempfile
 import termios
 
 ROWS, COLUMNS, WIDTH_PX, HEIGHT_PX = 25, 80, 614, 384
@@ -70,7 +73,7 @@ class Terminal:
         return data
 
 
-def spawn(argv, env=None):
+def spawn(argv, env=None, cwd=None):
     """Starts argv on a fresh pseudo-terminal of 80x25 cells, in a session
     of its own; returns its pid, the terminal's side and the answering
     reader. Started as subprocess starts a program (vfork and exec), so
@@ -87,8 +90,14 @@ def spawn(argv, env=None):
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
         environment.pop(name, None)
     environment.update(env or {})
+    # The program runs in a folder of its own (cwd, or one made here), so
+    # that its logo file and application never land where the benchmark was
+    # started.
+    argv = list(argv)
+    if "/" in argv[0]:
+        argv[0] = os.path.abspath(argv[0])
     proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=environment,
-                            start_new_session=True)
+                            cwd=cwd or _folder(), start_new_session=True)
     os.close(slave)
     # Held, so that subprocess never reaps it: the caller waits for it by
     # its pid.
@@ -97,3 +106,13 @@ def spawn(argv, env=None):
 
 
 _STARTED = []
+_FOLDER = []
+
+
+def _folder():
+    """The folder every program started here runs in, made on first use and
+    removed when the benchmark ends."""
+    if not _FOLDER:
+        _FOLDER.append(tempfile.mkdtemp(prefix="zyrapp-bench-"))
+        atexit.register(shutil.rmtree, _FOLDER[0], True)
+    return _FOLDER[0]
