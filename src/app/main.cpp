@@ -308,7 +308,9 @@ int main(int argc, char** argv) {
                          " is not a terminal; to run without one, give keys with --script FILE");
         }
       }
-      host = MakeTerminalHost(options->terminal, error);
+      TerminalSettings settings = options->terminal;
+      settings.mouse_wheel = view_file;  // the viewer pages with the wheel
+      host = MakeTerminalHost(settings, error);
     }
     if (!host) return Trouble(error);
   }

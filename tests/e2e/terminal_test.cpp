@@ -1001,3 +1001,52 @@ TEST(Terminal, An80x24TerminalShowsTheScreenThroughAView) {
 
 }  // namespace
 }  // namespace zyr
+
+namespace zyr {
+namespace {
+
+// The viewer asks the terminal for its mouse wheel, pages three rows a
+// notch, and turns the mouse off again however the view ends; the
+// program's own run never asks for it.
+TEST(Terminal, TheViewerPagesWithTheWheelAndTurnsTheMouseOff) {
+  const std::string mouse_on = "\x1b[?1000h\x1b[?1006h", mouse_off = "\x1b[?1006l\x1b[?1000l";
+  TempDir art;
+  std::string piece;
+  // Rows that differ in every column, so that a row scrolled in is
+  // written whole.
+  const auto row = [](int n) {
+    return std::string(8, static_cast<char>('A' + n % 26)) +
+           std::string(8, static_cast<char>('a' + n / 26));
+  };
+  for (int n = 1; n <= 60; ++n) piece += row(n) + "\r\n";
+  const std::string file = (art.path() / "tall.ans").string();
+  std::ofstream(file, std::ios::binary) << piece;
+  for (const int signal : {0, SIGTERM}) {
+    OwnTerminal term({"--view", file});
+    const std::string start = term.ReadUntil(
+        [&](const std::string& got) { return got.find(row(20)) != std::string::npos; }, 5);
+    EXPECT_NE(start.find(mouse_on), std::string::npos) << signal;
+    EXPECT_EQ(start.find(row(27)), std::string::npos) << signal;
+    term.Send("\x1b[<0;5;5M\x1b[<0;5;5m");  // a click is no key
+    term.Send("\x1b[<65;5;5M");
+    const std::string paged = term.ReadUntil(
+        [&](const std::string& got) { return got.find(row(27)) != std::string::npos; }, 5);
+    EXPECT_NE(paged.find(row(27)), std::string::npos) << signal;
+    if (signal) {
+      ::kill(term.pid(), signal);
+    } else {
+      term.Send("q");
+    }
+    const std::string end = term.ReadUntil(
+        [&](const std::string& got) { return got.find(mouse_off) != std::string::npos; }, 5);
+    EXPECT_NE(end.find(mouse_off), std::string::npos) << signal;
+    EXPECT_EQ(term.Wait(), signal ? 128 + signal : 0) << signal;
+  }
+  OwnTerminal run({"--colors=16"});
+  const std::string menu = run.ReadUntil([](const std::string&) { return false; }, 1.5);
+  EXPECT_FALSE(menu.empty());
+  EXPECT_EQ(menu.find("\x1b[?1000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zyr

@@ -89,6 +89,15 @@ const std::vector<Case>& Cases() {
        "0\x07x",
        {"x"}},
       {"focus and mouse reports are dropped", "\x1b[I\x1b[O\x1b[<0;3;4Mz", {"z"}},
+      // A wheel notch scrolls three rows; Ctrl or Shift with it changes
+      // nothing. Clicks, releases, drags and horizontal wheels are no key.
+      {"wheel up and down",
+       "\x1b[<64;10;5M\x1b[<81;1;1M",
+       {X(72), X(72), X(72), X(80), X(80), X(80)}},
+      {"other mouse reports are no key",
+       "\x1b[<0;3;4M\x1b[<0;3;4m\x1b[<2;1;1M\x1b[<32;5;5M\x1b[<66;1;1M\x1b[<67;1;1M"
+       "\x1b[<64;1;1mq",
+       {"q"}},
       {"pasted text is typed",
        "\x1b[200~a\xc3\xa9\r\nb\nc\x03\x1b[201~",
        {"a", "\x82", "\r", "b", "\r", "c"}},

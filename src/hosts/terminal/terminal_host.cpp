@@ -20,7 +20,8 @@ std::string Env(const char* name) {
 // The tty session as the text host's channel.
 class TtyChannel : public TextChannel {
  public:
-  bool Open(std::string& error) {
+  bool Open(bool mouse_wheel, std::string& error) {
+    session_.AskMouseWheel(mouse_wheel);
     if (!session_.Open(error)) return false;
     session_.Enter();
     return true;
@@ -103,7 +104,7 @@ std::unique_ptr<Host> MakeTerminalHost(const TerminalSettings& settings, std::st
     return nullptr;
   }
   auto channel = std::make_unique<TtyChannel>();
-  if (!channel->Open(error)) return nullptr;
+  if (!channel->Open(settings.mouse_wheel, error)) return nullptr;
   TextHostSetup setup;
   setup.channel = std::move(channel);
   setup.profile = TerminalProfile::Xterm();

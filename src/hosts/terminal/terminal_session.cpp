@@ -39,6 +39,7 @@ struct Shared {
   size_t restore_length = 0;
   int wake[2] = {-1, -1};
   bool cursor_shape = false;  // the terminal takes DECSCUSR
+  bool mouse_wheel = false;   // the terminal was asked for mouse reports
 };
 Shared g_shared;
 volatile sig_atomic_t g_active = 0;  // the terminal is in our modes
@@ -52,6 +53,10 @@ constexpr std::string_view kEnter =
     "\x1b[?2004h"  // bracketed paste
     "\x1b[?7l"     // no autowrap: the last column never scrolls
     "\x1b[?25l";   // cursor hidden until the first frame places it
+// Button presses (the wheel's notches among them) in SGR form; switched
+// off before the rest of the way out.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";  // blinking underline
 constexpr std::string_view kLeave =
     "\x1b[?2026l"  // a frame cut short ends
@@ -284,6 +289,7 @@ bool TerminalSession::Open(std::string& error) {
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   g_shared.cursor_shape = TakesCursorShape();
+  g_shared.mouse_wheel = mouse_wheel_;
   SetExtraRestore("");
   g_termination = 0;
   g_resized = 0;
@@ -308,6 +314,7 @@ void TerminalSession::SetExtraRestore(const std::string& bytes) {
   const sig_atomic_t was = g_active;
   g_active = 0;
   std::string all = bytes;
+  if (g_shared.mouse_wheel) all += kMouseOff;
   all += kLeave;
   if (g_shared.cursor_shape) all += kDefaultCursor;
   const size_t n = std::min(all.size(), sizeof(g_shared.restore));
@@ -332,6 +339,7 @@ void TerminalSession::Enter() {
   g_active = 1;
   std::string enter(kEnter);
   if (g_shared.cursor_shape) enter += kUnderlineCursor;
+  if (g_shared.mouse_wheel) enter += kMouseOn;
   Write(enter);
 }
 

@@ -35,6 +35,9 @@ class TerminalSession {
   // Takes over the terminal of standard input and output. Only one session
   // exists at a time.
   bool Open(std::string& error);
+  // Whether Enter asks for the mouse wheel's reports too (xterm's SGR
+  // mouse mode, which every way out turns off again); set before Open.
+  void AskMouseWheel(bool ask) { mouse_wheel_ = ask; }
   // Raw mode, alternate screen, bracketed paste, no autowrap, hidden
   // cursor, the PC's blinking underline as its shape; again after a
   // suspend.
@@ -82,6 +85,7 @@ class TerminalSession {
 
  private:
   bool open_ = false;
+  bool mouse_wheel_ = false;
 };
 
 }  // namespace zyr

@@ -564,12 +564,19 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, int extra_mods, b
   const int p0 = count > 0 ? params[0] : 0;
   const int mods = extra_mods | (count > 1 ? Modifiers(params[1]) : 0);
 
-  if (marker != 0) {
-    // Answers to queries (device attributes, mode reports); mouse reports
-    // are not asked for and are dropped.
-    if (marker != '<') {
-      out_.push_back(TermInput{TermInput::Kind::kReply, std::string(s.substr(0, used))});
+  if (marker == '<') {
+    // An SGR mouse report: a notch of the wheel (button 64 up, 65 down,
+    // with Shift, Meta or Ctrl added as 4, 8 and 16) scrolls three rows;
+    // every other button, a release and a motion are no key.
+    const int button = p0 & ~(4 | 8 | 16);
+    if (final_byte == 'M' && (button == 64 || button == 65)) {
+      for (int row = 0; row < 3; ++row) Named(button == 64 ? "up" : "down", 0);
     }
+    return used;
+  }
+  if (marker != 0) {
+    // Answers to queries (device attributes, mode reports).
+    out_.push_back(TermInput{TermInput::Kind::kReply, std::string(s.substr(0, used))});
     return used;
   }
   if (final_byte == 'R' && !(count == 2 && p0 == 1)) {

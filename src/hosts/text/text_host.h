@@ -30,6 +30,9 @@ struct TerminalSettings {
   std::optional<ColorMode> colors;
   std::optional<GraphicsMode> graphics;
   int fps = 35;  // frames a second of the intro
+  // Whether the terminal is asked for its mouse wheel (the art viewer
+  // pages with it); the program's own run never asks.
+  bool mouse_wheel = false;
 };
 
 struct TextHostSetup {
