@@ -61,6 +61,8 @@ TEST(DesktopEntry, InstallsAValidEntryAndTheIconAtEverySize) {
   EXPECT_NE(text.find("\nIcon=zyrapp\n"), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(prefix / "bin/zyrapp"));
 
+  // A build without libpng draws no icon, and says so when it is configured.
+  if (!ZYR_WINDOW_ICONS) return;
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     const fs::path icon = prefix / "share/icons/hicolor" / name / "apps/zyrapp.png";

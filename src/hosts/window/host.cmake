@@ -69,6 +69,7 @@ function(zyr_window_checks)
     zyr_check_layer(zyr_window_tests window_tests
       USES machine program image common script window support app)
     add_dependencies(zyr_window_tests zyrapp)
+    target_compile_definitions(zyr_window_tests PRIVATE ZYR_WINDOW_ICONS=${ZYR_WINDOW_ICONS})
   endif()
   # The CPU time of a frame in both modes, and the start.
   if(ZYR_BENCH)
@@ -81,13 +82,20 @@ function(zyr_window_checks)
 endfunction()
 cmake_language(DEFER CALL zyr_window_checks)
 
-# The desktop entry, and its icon drawn from the logo at the hicolor sizes.
-add_executable(zyr_make_icon ${ZYR_WINDOW_DIR}/icon/make_icon.cpp)
-target_link_libraries(zyr_make_icon PRIVATE zyr_program zyr_image zyr_png zyr_machine)
-set(ZYR_ICONS ${CMAKE_BINARY_DIR}/icons)
-add_custom_command(OUTPUT ${ZYR_ICONS}/256x256/apps/zyrapp.png
-  COMMAND zyr_make_icon ${ZYR_ICONS} DEPENDS zyr_make_icon
-  COMMENT "Drawing the desktop icon from the logo" VERBATIM)
-add_custom_target(zyr_icons ALL DEPENDS ${ZYR_ICONS}/256x256/apps/zyrapp.png)
-install(DIRECTORY ${ZYR_ICONS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+# The desktop entry, and its icon drawn from the logo at the hicolor sizes
+# (PNG files, so only where libpng is there).
+if(TARGET zyr_png)
+  add_executable(zyr_make_icon ${ZYR_WINDOW_DIR}/icon/make_icon.cpp)
+  target_link_libraries(zyr_make_icon PRIVATE zyr_program zyr_image zyr_png zyr_machine)
+  set(ZYR_ICONS ${CMAKE_BINARY_DIR}/icons)
+  add_custom_command(OUTPUT ${ZYR_ICONS}/256x256/apps/zyrapp.png
+    COMMAND zyr_make_icon ${ZYR_ICONS} DEPENDS zyr_make_icon
+    COMMENT "Drawing the desktop icon from the logo" VERBATIM)
+  add_custom_target(zyr_icons ALL DEPENDS ${ZYR_ICONS}/256x256/apps/zyrapp.png)
+  install(DIRECTORY ${ZYR_ICONS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  set(ZYR_WINDOW_ICONS 1)
+else()
+  zyr_left_out("the window's desktop icon" libpng-dev)
+  set(ZYR_WINDOW_ICONS 0)
+endif()
 install(FILES ${ZYR_WINDOW_DIR}/zyrapp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
