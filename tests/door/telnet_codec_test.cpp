@@ -131,5 +131,31 @@ TEST(TelnetCodec, DoublesFfOnOutputAndTakesAWindowSizeAtAnyTime) {
   EXPECT_EQ(data, "xy");
 }
 
+// Only a subnegotiation past the library's buffer is dropped up to its end;
+// the library's other warnings (a stray byte inside one) drop nothing after
+// it. The second case came from the fuzz target, where the old check read a
+// warning's error code, which the library leaves unset.
+TEST(TelnetCodec, AnOversizedSubnegotiationIsDroppedWholeAndOtherWarningsDropNothing) {
+  const struct {
+    std::string wire;
+    std::string data;
+  } cases[] = {
+      {std::string{kIac, '\xfa', '\x18'} + std::string(20000, 'a') + std::string{kIac, '\xf0'} +
+           "k",
+       "k"},
+      // The library leaves the negotiation at the stray byte and hands the
+      // doubled FFh after it over as the byte itself.
+      {std::string{kIac, '\xfa', kIac, '\x09', kIac, '\x7f', kIac, kIac, kIac, '\xf0'} + "k",
+       std::string{kIac} + "k"},
+  };
+  for (const auto& c : cases) {
+    TelnetCodec codec;
+    std::string data;
+    codec.Receive(c.wire, data);
+    EXPECT_EQ(data, c.data) << c.wire.size() << " bytes";
+    EXPECT_FALSE(codec.failed());
+  }
+}
+
 }  // namespace
 }  // namespace zyr

@@ -2,6 +2,8 @@
 
 #include <libtelnet.h>
 
+#include <cstring>
+
 namespace zyr {
 namespace {
 
@@ -95,8 +97,12 @@ void TelnetCodec::Handle(telnet_event_t& event) {
     case TELNET_EV_WARNING:
       // A subnegotiation past the library's buffer: it goes on handing
       // the rest over as data, which must never be typed. It is dropped
-      // whole, up to its end.
-      if (event.error.errcode == TELNET_EOVERFLOW) skipping_sub_ = true;
+      // whole, up to its end. The warning is known by its message: the
+      // library as Debian ships it leaves the error code of a warning unset.
+      if (event.error.msg != nullptr &&
+          std::strstr(event.error.msg, "buffer size limit") != nullptr) {
+        skipping_sub_ = true;
+      }
       break;
     case TELNET_EV_IAC:
       if (event.iac.cmd == TELNET_SE) skipping_sub_ = false;
